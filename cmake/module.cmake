@@ -1,0 +1,36 @@
+# The filter code (platform layer, frame plumbing, dialogs, filters) as one object library, and
+# the loadable module built from it. Tests link the object library directly for kernel checks
+# and load the module file for everything the host sees.
+file(GLOB TOVRA_CORE_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/platform/*.cpp
+  ${PROJECT_SOURCE_DIR}/frame/*.cpp
+  ${PROJECT_SOURCE_DIR}/dialogs/*.cpp
+  ${PROJECT_SOURCE_DIR}/filters/*/*.cpp)
+# Exactly one dialog-services implementation per platform.
+if(WIN32)
+  list(FILTER TOVRA_CORE_SOURCES EXCLUDE REGEX "/platform/headless_[^/]*\\.cpp$")
+else()
+  list(FILTER TOVRA_CORE_SOURCES EXCLUDE REGEX "/platform/win32_[^/]*\\.cpp$")
+endif()
+
+add_library(tovra_core OBJECT ${TOVRA_CORE_SOURCES})
+target_include_directories(tovra_core PUBLIC ${PROJECT_SOURCE_DIR})
+set_target_properties(tovra_core PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                            VISIBILITY_INLINES_HIDDEN ON)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR WIN32)
+  target_compile_options(tovra_core PUBLIC -msse2)
+endif()
+
+add_library(Filtres_TOVRA SHARED $<TARGET_OBJECTS:tovra_core>)
+set_target_properties(Filtres_TOVRA PROPERTIES PREFIX "" OUTPUT_NAME "Filtres_TOVRA" SUFFIX ".vdf"
+                                               LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
+                                               RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+if(WIN32)
+  target_link_options(Filtres_TOVRA PRIVATE -static-libgcc -static-libstdc++ -static)
+else()
+  # Only the two entry points leave the module.
+  target_link_options(Filtres_TOVRA PRIVATE
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/module_exports.map -Wl,--no-undefined)
+  set_target_properties(Filtres_TOVRA PROPERTIES
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/module_exports.map)
+endif()

@@ -1,0 +1,138 @@
+#include "frame/frame_layout.h"
+
+VideoMode ModeFromFormat(int32_t format) {
+  switch (format) {
+    case XRGB8888: return ModeXRGB8888;
+    case YUYV: return ModeYUYV;
+    case UYVY: return ModeUYVY;
+    case YUV444Planar: return ModeYUV444Planar;
+    case YUV422Planar: return ModeYUV422Planar;
+    case YUV420Planar: return ModeYUV420Planar;
+    case YUV411Planar: return ModeYUV411Planar;
+    case YUV410Planar: return ModeYUV410Planar;
+    case Y8: return ModeY8;
+    default: return ModeLegacyRgb32;
+  }
+}
+
+int32_t FormatFromMode(VideoMode mode) {
+  switch (mode) {
+    case ModeYUYV: return YUYV;
+    case ModeUYVY: return UYVY;
+    case ModeYUV444Planar: return YUV444Planar;
+    case ModeYUV422Planar: return YUV422Planar;
+    case ModeYUV420Planar: return YUV420Planar;
+    case ModeYUV411Planar: return YUV411Planar;
+    case ModeYUV410Planar: return YUV410Planar;
+    case ModeY8: return Y8;
+    default: return XRGB8888;
+  }
+}
+
+bool IsPlanarOrY8(VideoMode mode) { return mode >= ModeYUV444Planar; }
+
+int PlaneCount(VideoMode mode) {
+  return (mode >= ModeYUV444Planar && mode <= ModeYUV410Planar) ? 3 : 1;
+}
+
+PlaneShape PlaneGeometry(VideoMode mode, int plane, int32_t w, int32_t h) {
+  if (plane == 0) {
+    switch (mode) {
+      case ModeLegacyRgb32:
+      case ModeXRGB8888: return {w, 4 * w, h};
+      case ModeYUYV:
+      case ModeUYVY: return {w, 4 * ((w + 1) / 2), h};
+      default: return {w, w, h};
+    }
+  }
+  if (PlaneCount(mode) < 3 || plane > 2) return {0, 0, 0};
+  int32_t cw = w, ch = h;
+  switch (mode) {
+    case ModeYUV422Planar: cw = (w + 1) / 2; break;
+    case ModeYUV420Planar: cw = (w + 1) / 2; ch = (h + 1) / 2; break;
+    case ModeYUV411Planar: cw = (w + 3) / 4; break;
+    case ModeYUV410Planar: cw = (w + 3) / 4; ch = (h + 3) / 4; break;
+    default: break;
+  }
+  return {cw, cw, ch};
+}
+
+namespace {
+
+PictureLayout LegacyPicture(const FrameBitmap& bitmap) {
+  PictureLayout p{};
+  p.width[0] = bitmap.w;
+  p.height[0] = bitmap.h;
+  p.pitch[0] = bitmap.pitch;
+  p.modulo[0] = bitmap.modulo;
+  p.size[0] = 4 * bitmap.w * bitmap.h;
+  return p;
+}
+
+PictureLayout PixmapPicture(const Pixmap& pixmap, VideoMode mode, RowWalk walk) {
+  PictureLayout p{};
+  const ptrdiff_t pitches[3] = {pixmap.pitch, pixmap.pitch2, pixmap.pitch3};
+  for (int plane = 0; plane < PlaneCount(mode); ++plane) {
+    const PlaneShape shape = PlaneGeometry(mode, plane, pixmap.w, pixmap.h);
+    const auto pitch = static_cast<int32_t>(pitches[plane]);
+    p.width[plane] = shape.width;
+    p.height[plane] = shape.rows;
+    p.pitch[plane] = walk == RowWalk::BottomUp ? -pitch : pitch;
+    p.modulo[plane] = p.pitch[plane] - shape.rowBytes;
+    p.size[plane] = shape.rowBytes * shape.rows;
+  }
+  return p;
+}
+
+}  // namespace
+
+FrameLayout FillFrameLayout(const FilterActivation& activation, int32_t hostApiVersion,
+                            RowWalk walk) {
+  FrameLayout layout{};
+  if (hostApiVersion < 12) {
+    layout.source = LegacyPicture(*activation.source);
+    layout.destination = LegacyPicture(*activation.destination);
+    return layout;
+  }
+  const Pixmap& source = *activation.source->pixmap;
+  const Pixmap& destination = *activation.destination->pixmap;
+  const VideoMode sourceMode = ModeFromFormat(source.format);
+  const VideoMode destinationMode = ModeFromFormat(destination.format);
+  layout.workMode = sourceMode;
+  layout.sourceMode = sourceMode;
+  layout.destinationMode = destinationMode;
+  layout.source = PixmapPicture(source, sourceMode, walk);
+  layout.destination = PixmapPicture(destination, destinationMode, walk);
+  return layout;
+}
+
+FramePlanes PlanesOf(const FrameBitmap& bitmap, int32_t hostApiVersion) {
+  FramePlanes planes{};
+  if (hostApiVersion < 12) {
+    planes.data[0] = reinterpret_cast<uint8_t*>(bitmap.data);
+    planes.pitch[0] = bitmap.pitch;
+    return planes;
+  }
+  const Pixmap& pixmap = *bitmap.pixmap;
+  planes.data[0] = static_cast<uint8_t*>(pixmap.data);
+  planes.data[1] = static_cast<uint8_t*>(pixmap.data2);
+  planes.data[2] = static_cast<uint8_t*>(pixmap.data3);
+  planes.pitch[0] = pixmap.pitch;
+  planes.pitch[1] = pixmap.pitch2;
+  planes.pitch[2] = pixmap.pitch3;
+  return planes;
+}
+
+FramePlanes BottomUpPlanesOf(const FrameBitmap& bitmap, int32_t hostApiVersion,
+                             VideoMode mode) {
+  FramePlanes planes = PlanesOf(bitmap, hostApiVersion);
+  if (hostApiVersion < 12) return planes;  // already the bottom row, pitch upward
+  const Pixmap& pixmap = *bitmap.pixmap;
+  for (int plane = 0; plane < PlaneCount(mode); ++plane) {
+    const int32_t rows = PlaneGeometry(mode, plane, pixmap.w, pixmap.h).rows;
+    if (planes.data[plane] != nullptr && rows > 0)
+      planes.data[plane] += planes.pitch[plane] * (rows - 1);
+    planes.pitch[plane] = -planes.pitch[plane];
+  }
+  return planes;
+}

@@ -1,0 +1,37 @@
+#include "frame/registry.h"
+
+#include "filters/framerate/remove_frames.h"
+#include "filters/geometry/wide_screen.h"
+#include "frame/adapters.h"
+
+namespace {
+
+constexpr ScriptMethod kEndOfMethods{nullptr, nullptr, nullptr};
+constexpr bool kConfigurable = true, kNoDialog = false;
+constexpr bool kSelectsFrames = true, kPassesFrames = false;
+
+const ScriptMethod wideScreenMethods[] = {
+    {&adapters::ScriptConfig<TOVRA_WideScreen>, "Config", "0ii"}, kEndOfMethods};
+ScriptObject wideScreenScript{nullptr, wideScreenMethods, nullptr};
+FilterDefinition wideScreen = MakeDefinition<TOVRA_WideScreen>(
+    {"Wide Sreen v2.1.0", "Black WideScreen and left subtitles.[ASM] Optimised."},
+    &wideScreenScript, kConfigurable, kPassesFrames);
+
+const ScriptMethod removeFramesMethods[] = {
+    {&adapters::ScriptConfig<TOVRA_RemoveFrames>, "Config", "0iii"}, kEndOfMethods};
+ScriptObject removeFramesScript{nullptr, removeFramesMethods, nullptr};
+FilterDefinition removeFrames = MakeDefinition<TOVRA_RemoveFrames>(
+    {"Remove Frames v1.0.0", "Filter to remove frames."}, &removeFramesScript, kConfigurable,
+    kSelectsFrames);
+
+// The host-visible order (indices of the full table); a filter joins in its place when built.
+FilterDefinition* const kRegistry[] = {
+    /* 12 */ &wideScreen,
+    /* 17 */ &removeFrames,
+};
+
+}  // namespace
+
+FilterDefinition* RegistryLookup(size_t index) {
+  return index < sizeof(kRegistry) / sizeof(kRegistry[0]) ? kRegistry[index] : nullptr;
+}

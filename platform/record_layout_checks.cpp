@@ -1,0 +1,63 @@
+// The 32-bit host reads these records at fixed byte offsets; a 32-bit build proves we match.
+#include <cstddef>
+
+#include "platform/plugin_records.h"
+
+#if INTPTR_MAX == INT32_MAX
+static_assert(sizeof(FilterDefinition) == 104);
+static_assert(offsetof(FilterDefinition, name) == 12);
+static_assert(offsetof(FilterDefinition, instanceDataSize) == 28);
+static_assert(offsetof(FilterDefinition, construct) == 32);
+static_assert(offsetof(FilterDefinition, configure) == 48);
+static_assert(offsetof(FilterDefinition, scriptObject) == 64);
+static_assert(offsetof(FilterDefinition, copy) == 84);
+static_assert(offsetof(FilterDefinition, prefetchWithPrefetcher) == 96);
+static_assert(offsetof(FilterDefinition, event) == 100);
+
+static_assert(sizeof(ScriptObject) == 12);
+static_assert(sizeof(ScriptMethod) == 12);
+static_assert(sizeof(ScriptValue) == 16);
+static_assert(offsetof(ScriptValue, owner) == 4);
+static_assert(offsetof(ScriptValue, value) == 8);
+
+static_assert(offsetof(FilterActivation, instanceStorage) == 4);
+static_assert(offsetof(FilterActivation, destination) == 8);
+static_assert(offsetof(FilterActivation, source) == 12);
+static_assert(offsetof(FilterActivation, preview) == 44);
+
+static_assert(offsetof(HostFunctions, registerDefinition) == 0);
+static_assert(offsetof(HostFunctions, unregisterDefinition) == 4);
+static_assert(offsetof(HostFunctions, mmxEnabled) == 12);
+static_assert(offsetof(HostFunctions, reportOutOfMemory) == 20);
+static_assert(offsetof(HostFunctions, reportError) == 24);
+static_assert(offsetof(HostFunctions, cpuFlags) == 28);
+
+static_assert(offsetof(FrameBitmap, data) == 4);
+static_assert(offsetof(FrameBitmap, depth) == 12);
+static_assert(offsetof(FrameBitmap, w) == 16);
+static_assert(offsetof(FrameBitmap, h) == 20);
+static_assert(offsetof(FrameBitmap, pitch) == 24);
+static_assert(offsetof(FrameBitmap, modulo) == 28);
+static_assert(offsetof(FrameBitmap, offset) == 36);
+static_assert(offsetof(FrameBitmap, frameRateNumerator) == 48);
+static_assert(offsetof(FrameBitmap, frameRateDenominator) == 52);
+static_assert(offsetof(FrameBitmap, frameCount) == 56);
+static_assert(offsetof(FrameBitmap, layout) == 64);
+static_assert(offsetof(FrameBitmap, pixmap) == 68);
+
+static_assert(offsetof(Pixmap, data) == 0);
+static_assert(offsetof(Pixmap, w) == 8);
+static_assert(offsetof(Pixmap, h) == 12);
+static_assert(offsetof(Pixmap, pitch) == 16);
+static_assert(offsetof(Pixmap, format) == 20);
+static_assert(offsetof(Pixmap, data2) == 24);
+static_assert(offsetof(Pixmap, pitch2) == 28);
+static_assert(offsetof(Pixmap, data3) == 32);
+static_assert(offsetof(Pixmap, pitch3) == 36);
+static_assert(offsetof(PixmapLayout, w) == 8);
+static_assert(offsetof(PixmapLayout, h) == 12);
+static_assert(offsetof(PixmapLayout, pitch) == 16);
+static_assert(offsetof(PixmapLayout, format) == 20);
+#endif
+
+static_assert(sizeof(FilterDefinition) == 26 * sizeof(void*));

@@ -1,0 +1,44 @@
+#include "frame/settings_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+TEST(FormatSettings, CutsToCapacityAndAlwaysEndsWithZero) {
+  char buffer[10];
+  FormatSettings(buffer, 10, " Offset : %d Removed : %d", 3, 1);
+  EXPECT_STREQ(buffer, " Offset :");
+  char untouched[4] = {'x', 'y', 'z', 0};
+  FormatSettings(untouched, 0, "abc");
+  FormatSettings(untouched, -1, "abc");
+  EXPECT_STREQ(untouched, "xyz");
+}
+
+TEST(EscapePath, DoublesBackslashesUpTo298Characters) {
+  EXPECT_STREQ(EscapePath("C:\\clips\\a.txt").text, "C:\\\\clips\\\\a.txt");
+  const std::string slashes(400, '\\');
+  EXPECT_EQ(std::string(EscapePath(slashes.c_str()).text).size(), 298u);
+  const std::string letters(400, 'a');
+  EXPECT_EQ(std::string(EscapePath(letters.c_str()).text).size(), 298u);
+}
+
+TEST(ScriptArguments, FlagsLowBitsAndLongPaths) {
+  std::string longPath(300, 'p');
+  char* text = longPath.data();
+  ScriptValue arguments[3]{};
+  arguments[0].type = ScriptValue::Int;
+  arguments[0].value.i = 5;
+  arguments[1].type = ScriptValue::Int;
+  arguments[1].value.i = 0x12345;
+  arguments[2].type = ScriptValue::String;
+  arguments[2].value.s = &text;
+  EXPECT_TRUE(ScriptFlag(arguments, 3, 0));
+  EXPECT_EQ(ScriptLow16(arguments, 3, 1), 0x2345);
+  EXPECT_EQ(ScriptLow8(arguments, 3, 1), 0x45);
+  char field[kPathFieldSize + 8];
+  std::memset(field, 'z', sizeof field);
+  ScriptPath(arguments, 3, 2, field);
+  EXPECT_EQ(std::string(field), std::string(254, 'p'));
+  EXPECT_EQ(field[255], 'z');  // nothing written past the field
+}
