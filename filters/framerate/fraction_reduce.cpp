@@ -25,7 +25,7 @@ bool LessOrEqual(Wide x, Wide y) { return x.high < y.high || (x.high == y.high &
 Fraction FractionReduce(uint64_t a, uint64_t b) {
   if (b == 0) return {0, 0};
   if (a == 0) return {0, 1};
-  if (b <= kMax32 && !ProductFits(b, kMax32, a)) return {0xFFFFFFFFu, 1};
+  if (b <= kMax32 && ProductFits(b, kMax32, a - 1)) return {0xFFFFFFFFu, 1};
 
   // Convergents of the continued fraction of a/b; all terms stay below 2^32.
   uint64_t p = 1, q = 0, n = a / b, d = 1, s = b, r = a % b;
