@@ -47,7 +47,7 @@ class FilterModule {
   FilterModule& operator=(const FilterModule&) = delete;
 
   // What the entry point answered: its result, and the version / compatibility version it wrote
-  // (left at -1 when it wrote nothing).
+  // (-1 when it left them untouched; an unchanged version counts as written only on success).
   int initResult() const { return initResult_; }
   int32_t moduleVersion() const { return moduleVersion_; }
   int32_t compatibilityVersion() const { return compatibilityVersion_; }

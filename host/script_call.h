@@ -17,7 +17,7 @@
 namespace tovra {
 
 struct ScriptArgument {
-  enum Kind { Int, String } kind;
+  enum Kind { Int, String } kind = Int;
   int32_t integer = 0;
   std::string text;
   size_t position = 0;  // where the argument starts in the line

@@ -1,0 +1,80 @@
+#include "host/filter_module.h"
+
+#include "host/host_error.h"
+
+namespace tovra {
+
+FilterModule::FilterModule(const Host& host, const std::string& path)
+    : host_(host), library_(std::make_unique<DynamicLibrary>(path)) {
+  entryPoints_.init = reinterpret_cast<ModuleInitProc>(library_->Symbol(kModuleInitName));
+  entryPoints_.deinit = reinterpret_cast<ModuleDeinitProc>(library_->Symbol(kModuleDeinitName));
+  if (entryPoints_.init == nullptr || entryPoints_.deinit == nullptr) {
+    throw HostError(HostError::Kind::Loading,
+                    path + " does not export " + kModuleInitName + " and " + kModuleDeinitName);
+  }
+  Enter();
+}
+
+FilterModule::FilterModule(const Host& host, ModuleEntryPoints entryPoints)
+    : host_(host), entryPoints_(entryPoints) {
+  if (entryPoints_.init == nullptr || entryPoints_.deinit == nullptr)
+    throw HostError(HostError::Kind::Loading, "missing module entry point");
+  Enter();
+}
+
+FilterModule::~FilterModule() {
+  // A module whose entry failed registered nothing and is not exited; one that did is always
+  // exited before its file is closed.
+  if (initResult_ == 0) Exit();
+}
+
+void FilterModule::Enter() {
+  Host::Scope scope(host_);
+  int32_t version = host_.interfaceVersion();
+  int32_t compatibility = -1;
+  initResult_ = entryPoints_.init(this, host_.functions(), &version, &compatibility);
+  // The module writes both only on success; report -1 for "left untouched".
+  if (version != host_.interfaceVersion() || initResult_ == 0) moduleVersion_ = version;
+  compatibilityVersion_ = compatibility;
+}
+
+void FilterModule::Exit() {
+  Host::Scope scope(host_);
+  entryPoints_.deinit(this, host_.functions());
+}
+
+std::vector<const FilterDefinition*> FilterModule::Definitions() const {
+  std::vector<const FilterDefinition*> definitions;
+  for (const Registration& registration : registrations_) {
+    if (registration.unregisterCount == 0) definitions.push_back(registration.definition);
+  }
+  return definitions;
+}
+
+const FilterDefinition* FilterModule::Find(std::string_view name) const {
+  for (const FilterDefinition* definition : Definitions()) {
+    if (definition->name == nullptr) continue;
+    const std::string_view full = definition->name;
+    if (full == name) return definition;
+    if (full.size() > name.size() + 2 && full.substr(0, name.size()) == name &&
+        full.substr(name.size(), 2) == " v")
+      return definition;
+  }
+  return nullptr;
+}
+
+void* FilterModule::RegisterDefinition(void* module, FilterDefinition* definition, int recordSize) {
+  auto* self = static_cast<FilterModule*>(module);
+  const int order = static_cast<int>(self->registrations_.size());
+  // A deque keeps earlier records in place, so their addresses stay valid handles.
+  self->registrations_.push_back(Registration{self, order, definition, recordSize});
+  return &self->registrations_.back();
+}
+
+void FilterModule::UnregisterDefinition(void* handle) {
+  auto* registration = static_cast<Registration*>(handle);
+  ++registration->unregisterCount;
+  registration->module->unregistrations_.push_back(registration);
+}
+
+}  // namespace tovra

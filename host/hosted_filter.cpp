@@ -1,0 +1,347 @@
+#include "host/hosted_filter.h"
+
+#include <cstring>
+#include <vector>
+
+#include "host/script_call.h"
+
+namespace tovra {
+namespace {
+
+constexpr int32_t kPixmapHostVersion = 12;
+constexpr size_t kStorageGuardBytes = 32;
+constexpr uint8_t kStorageFill = 0xCD;  // fresh storage is not zero, as a real host's is not
+constexpr uint8_t kStorageGuard = 0xFD;
+
+template <class Callback>
+Callback Require(Callback callback, const char* name) {
+  if (callback == nullptr) throw std::logic_error(std::string("the definition has no ") + name);
+  return callback;
+}
+
+bool SamePitches(const PlanePitches& a, const PlanePitches& b) {
+  return a.pitch[0] == b.pitch[0] && a.pitch[1] == b.pitch[1] && a.pitch[2] == b.pitch[2];
+}
+
+}  // namespace
+
+struct HostedFilter::State {
+  const Host* host;
+  const FilterDefinition* definition;
+  FilterPreview* preview;
+  std::vector<uint8_t> storage;  // instance data, then guard bytes
+  size_t storageSize = 0;
+  FilterActivation activation{};
+  BitmapRecords source;
+  BitmapRecords destination;
+  bool constructed = false;
+  bool started = false;
+
+  // The frames plan of the last DescribeOutput.
+  bool described = false;
+  OutputDescription output;
+  StreamFormat sourceStream;
+  PlanePitches sourcePitches;
+  int32_t sourceMisalign = 0;
+  StreamFormat destinationStream;
+  PlanePitches destinationPitches;
+  int32_t destinationMisalign = 0;
+
+  State(const Host& h, const FilterDefinition& d, FilterPreview* p)
+      : host(&h), definition(&d), preview(p) {
+    if (d.instanceDataSize < static_cast<intptr_t>(sizeof(void*)))
+      throw std::logic_error("instance data size smaller than the object pointer");
+    storageSize = static_cast<size_t>(d.instanceDataSize);
+    storage.assign(storageSize + kStorageGuardBytes, kStorageGuard);
+    std::memset(storage.data(), kStorageFill, storageSize);
+    activation.definition = definition;
+    activation.instanceStorage = storage.data();
+    activation.source = &source.bitmap;
+    activation.destination = &destination.bitmap;
+    activation.preview = preview;
+  }
+
+  void CopyPlanFrom(const State& other) {
+    described = other.described;
+    output = other.output;
+    sourceStream = other.sourceStream;
+    sourcePitches = other.sourcePitches;
+    sourceMisalign = other.sourceMisalign;
+    destinationStream = other.destinationStream;
+    destinationPitches = other.destinationPitches;
+    destinationMisalign = other.destinationMisalign;
+  }
+
+  const HostFunctions* functions() const { return host->functions(); }
+  int32_t version() const { return host->interfaceVersion(); }
+};
+
+HostedFilter::HostedFilter(const Host& host, const FilterDefinition& definition,
+                           FilterPreview* preview)
+    : state_(std::make_unique<State>(host, definition, preview)) {
+  auto construct = Require(definition.construct, "construct callback");
+  Host::Scope scope(host);
+  const int result = construct(&state_->activation, host.functions());
+  if (result != 0) throw ConstructFailed(result);
+  state_->constructed = true;
+}
+
+HostedFilter::HostedFilter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HostedFilter::HostedFilter(HostedFilter&&) noexcept = default;
+
+HostedFilter::~HostedFilter() {
+  if (!state_ || !state_->constructed) return;
+  Host::Scope scope(*state_->host);
+  try {
+    if (state_->started && state_->definition->end != nullptr)
+      state_->definition->end(&state_->activation, state_->functions());
+  } catch (...) {
+    // A filter failing in End while being torn down has nobody left to tell.
+  }
+  if (state_->definition->destroy != nullptr)
+    state_->definition->destroy(&state_->activation, state_->functions());
+}
+
+HostedFilter HostedFilter::CopyImpl(const Host& host, bool newActivation) const {
+  const FilterDefinition& definition = *state_->definition;
+  auto copy = std::make_unique<State>(host, definition, state_->preview);
+  copy->CopyPlanFrom(*state_);
+  Host::Scope scope(host);
+  if (newActivation) {
+    Require(definition.copyWithActivation, "copy-with-new-activation callback")(
+        &state_->activation, state_->functions(), copy->storage.data(), &copy->activation,
+        host.functions());
+  } else {
+    Require(definition.copy, "copy callback")(&state_->activation, host.functions(),
+                                              copy->storage.data());
+  }
+  copy->constructed = true;
+  return HostedFilter(std::move(copy));
+}
+
+HostedFilter HostedFilter::Copy() const { return CopyImpl(*state_->host, false); }
+HostedFilter HostedFilter::Copy(const Host& host) const { return CopyImpl(host, false); }
+HostedFilter HostedFilter::CopyWithNewActivation() const { return CopyImpl(*state_->host, true); }
+HostedFilter HostedFilter::CopyWithNewActivation(const Host& host) const {
+  return CopyImpl(host, true);
+}
+
+bool HostedFilter::hasConfigure() const { return state_->definition->configure != nullptr; }
+
+int HostedFilter::Configure(WindowHandle parent) {
+  auto configure = Require(state_->definition->configure, "configure callback");
+  Host::Scope scope(*state_->host);
+  return configure(&state_->activation, state_->functions(), parent);
+}
+
+bool HostedFilter::ScriptString(char* buffer, int length) {
+  auto scriptString = Require(state_->definition->scriptString, "script-string callback");
+  Host::Scope scope(*state_->host);
+  return scriptString(&state_->activation, state_->functions(), buffer, length);
+}
+
+std::string HostedFilter::ScriptLine(int capacity) {
+  std::vector<char> buffer(static_cast<size_t>(capacity > 0 ? capacity : 1), '\0');
+  ScriptString(buffer.data(), capacity);
+  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+}
+
+void HostedFilter::SettingsString(char* buffer, int maxLength) {
+  auto settingsString = Require(state_->definition->settingsString, "settings-string callback");
+  Host::Scope scope(*state_->host);
+  settingsString(&state_->activation, state_->functions(), buffer, maxLength);
+}
+
+std::string HostedFilter::SettingsLine(int capacity) {
+  std::vector<char> buffer(static_cast<size_t>(capacity > 0 ? capacity : 1), '\0');
+  SettingsString(buffer.data(), capacity);
+  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+}
+
+void HostedFilter::LegacySettingsString(char* buffer) {
+  auto legacy = Require(state_->definition->legacySettingsString, "legacy settings callback");
+  Host::Scope scope(*state_->host);
+  legacy(&state_->activation, state_->functions(), buffer);
+}
+
+std::string HostedFilter::LegacyScriptLine() {
+  // The legacy callback has no length; a generous buffer lets an overlong write show up.
+  std::vector<char> buffer(1024, '\0');
+  LegacySettingsString(buffer.data());
+  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+}
+
+int HostedFilter::Serialize(char* buffer, int maxLength) {
+  auto serialize = Require(state_->definition->serialize, "serialize callback");
+  Host::Scope scope(*state_->host);
+  return serialize(&state_->activation, state_->functions(), buffer, maxLength);
+}
+
+int HostedFilter::Deserialize(const char* buffer, int length) {
+  auto deserialize = Require(state_->definition->deserialize, "deserialize callback");
+  Host::Scope scope(*state_->host);
+  return deserialize(&state_->activation, state_->functions(), buffer, length);
+}
+
+bool HostedFilter::Event(uint32_t event, const void* eventData) {
+  auto handler = Require(state_->definition->event, "event callback");
+  Host::Scope scope(*state_->host);
+  return handler(&state_->activation, state_->functions(), event, eventData);
+}
+
+void HostedFilter::CallScript(std::string_view line) {
+  const ScriptCall call = ParseScriptCall(line);
+  Host::Scope scope(*state_->host);
+  CallScriptMethod(state_->definition->scriptObject, call, &state_->activation);
+}
+
+OutputDescription HostedFilter::DescribeOutput(const StreamFormat& source,
+                                               FrameSpacing sourceSpacing,
+                                               FrameSpacing destinationSpacing) {
+  auto parameters = Require(state_->definition->parameters, "parameters callback");
+  State& s = *state_;
+  const int32_t version = s.version();
+  if (version < kPixmapHostVersion && source.format != XRGB8888)
+    throw std::invalid_argument("hosts below interface 12 offer only 32-bit RGB frames");
+  if (!IsKnownFormat(source.format)) throw std::invalid_argument("unknown pixel format");
+
+  s.described = false;
+  s.sourceStream = source;
+  s.sourcePitches = PitchesFor(source.format, source.width, source.height, sourceSpacing);
+  s.sourceMisalign = sourceSpacing.misalign;
+  DescribeFrames(s.source, source, s.sourcePitches, version);
+  DescribeFrames(s.destination, source, s.sourcePitches, version);
+
+  OutputDescription out;
+  {
+    Host::Scope scope(*s.host);
+    out.flags = parameters(&s.activation, s.functions());
+  }
+  out.supported = out.flags != NotSupported;
+  out.separateBuffers = out.supported && (out.flags & SeparateBuffers) != 0;
+  out.lag = out.supported ? LagOf(out.flags) : 0;
+  out.stream = StreamOf(s.destination, version);
+  out.depth = s.destination.bitmap.depth;
+  if (version >= kPixmapHostVersion) {
+    out.layoutPitches.pitch[0] = s.destination.layout.pitch;
+    out.layoutPitches.pitch[1] = s.destination.layout.pitch2;
+    out.layoutPitches.pitch[2] = s.destination.layout.pitch3;
+    out.hostPicksPitch = out.layoutPitches.pitch[0] == 0;
+  } else {
+    out.layoutPitches.pitch[0] = -s.destination.bitmap.pitch;
+    out.hostPicksPitch = true;  // an old host allocates the destination as it likes
+  }
+  s.output = out;
+  if (!out.supported) return out;
+
+  const StreamFormat& produced = out.stream;
+  const bool sameFrames = produced.format == source.format && produced.width == source.width &&
+                          produced.height == source.height;
+  if (!out.separateBuffers) {
+    if (!sameFrames)
+      throw std::logic_error("a filter working in place changed the frame size or format");
+    s.destinationPitches = s.sourcePitches;
+    s.destinationMisalign = s.sourceMisalign;
+  } else if (out.hostPicksPitch) {
+    s.destinationPitches =
+        PitchesFor(produced.format, produced.width, produced.height, destinationSpacing);
+    s.destinationMisalign = destinationSpacing.misalign;
+  } else {
+    for (int p = 0; p < FormatPlaneCount(produced.format); ++p) {
+      const PlaneSize size = FormatPlaneSize(produced.format, p, produced.width, produced.height);
+      if (size.rows > 1 && std::abs(out.layoutPitches.pitch[p]) < size.rowBytes)
+        throw std::logic_error("the destination layout asks for a pitch shorter than a row");
+    }
+    s.destinationPitches = out.layoutPitches;
+    s.destinationMisalign = 0;
+  }
+  s.destinationStream = produced;
+  s.described = true;
+  return out;
+}
+
+const OutputDescription& HostedFilter::output() const {
+  if (!state_->described && state_->output.flags == 0 && !state_->output.supported)
+    throw std::logic_error("DescribeOutput has not run");
+  return state_->output;
+}
+
+Frame HostedFilter::MakeSourceFrame() const {
+  const State& s = *state_;
+  if (!s.described) throw std::logic_error("no supported DescribeOutput yet");
+  return Frame(s.sourceStream.format, s.sourceStream.width, s.sourceStream.height,
+               s.sourcePitches.pitch, s.sourceMisalign);
+}
+
+Frame HostedFilter::MakeDestinationFrame() const {
+  const State& s = *state_;
+  if (!s.described) throw std::logic_error("no supported DescribeOutput yet");
+  return Frame(s.destinationStream.format, s.destinationStream.width, s.destinationStream.height,
+               s.destinationPitches.pitch, s.destinationMisalign);
+}
+
+void HostedFilter::Start() {
+  auto start = Require(state_->definition->start, "start callback");
+  State& s = *state_;
+  if (!s.described) throw std::logic_error("Start needs a supported DescribeOutput first");
+  DescribeFrames(s.source, s.sourceStream, s.sourcePitches, s.version());
+  DescribeFrames(s.destination, s.destinationStream, s.destinationPitches, s.version());
+  Host::Scope scope(*s.host);
+  start(&s.activation, s.functions());
+  s.started = true;
+}
+
+void HostedFilter::End() {
+  auto end = Require(state_->definition->end, "end callback");
+  Host::Scope scope(*state_->host);
+  state_->started = false;
+  end(&state_->activation, state_->functions());
+}
+
+bool HostedFilter::started() const { return state_->started; }
+
+void HostedFilter::Run(Frame& source, Frame& destination) {
+  auto run = Require(state_->definition->run, "run callback");
+  State& s = *state_;
+  if (!s.started) throw std::logic_error("Run before Start");
+  const bool inPlace = &source == &destination;
+  if (inPlace == s.output.separateBuffers)
+    throw std::logic_error(inPlace ? "the filter asked for separate buffers"
+                                   : "the filter works in place: pass the same frame twice");
+  auto matches = [](const Frame& frame, const StreamFormat& stream, const PlanePitches& pitches) {
+    return frame.format() == stream.format && frame.width() == stream.width &&
+           frame.height() == stream.height && SamePitches(PitchesOf(frame), pitches);
+  };
+  if (!matches(source, s.sourceStream, s.sourcePitches))
+    throw std::invalid_argument("source frame does not match the planned layout");
+  if (!matches(destination, s.destinationStream, s.destinationPitches))
+    throw std::invalid_argument("destination frame does not match the planned layout");
+  BindFrame(s.source, source, s.version());
+  BindFrame(s.destination, destination, s.version());
+  Host::Scope scope(*s.host);
+  run(&s.activation, s.functions());
+}
+
+std::optional<bool> HostedFilter::Prefetch(int64_t frame, FramePrefetcher& prefetcher) {
+  auto prefetch = state_->definition->prefetchWithPrefetcher;
+  if (prefetch == nullptr) return std::nullopt;
+  Host::Scope scope(*state_->host);
+  return prefetch(&state_->activation, state_->functions(), frame, &prefetcher);
+}
+
+const FilterDefinition& HostedFilter::definition() const { return *state_->definition; }
+const Host& HostedFilter::host() const { return *state_->host; }
+FilterActivation& HostedFilter::activation() { return state_->activation; }
+BitmapRecords& HostedFilter::source() { return state_->source; }
+BitmapRecords& HostedFilter::destination() { return state_->destination; }
+void* HostedFilter::storage() { return state_->storage.data(); }
+void* HostedFilter::object() { return *static_cast<void**>(storage()); }
+
+bool HostedFilter::StorageGuardIntact() const {
+  const std::vector<uint8_t>& bytes = state_->storage;
+  for (size_t i = state_->storageSize; i < bytes.size(); ++i)
+    if (bytes[i] != kStorageGuard) return false;
+  return true;
+}
+
+}  // namespace tovra
