@@ -1,0 +1,172 @@
+// SSE2 twins of the Yadif row routines: 16 bytes per step, the row's remainder by the plain code.
+#include <emmintrin.h>
+
+#include "filters/deinterlace/yadif_kernels.h"
+
+namespace {
+
+inline __m128i Load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i AbsDiff(__m128i a, __m128i b) {
+  return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+}
+// mask ? a : b, with mask bits all set or all clear per lane
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+  return _mm_xor_si128(b, _mm_and_si128(mask, _mm_xor_si128(a, b)));
+}
+
+void AbsDiffBlocks(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t n) {
+  for (int32_t x = 0; x < n; x += 16) Store(out + x, AbsDiff(Load(a + x), Load(b + x)));
+}
+
+void AverageBlocks(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t n) {
+  for (int32_t x = 0; x < n; x += 16) Store(out + x, _mm_avg_epu8(Load(a + x), Load(b + x)));
+}
+
+void TemporalBlocks(const uint8_t* a, const uint8_t* b, uint8_t* average, uint8_t* difference,
+                    int32_t n) {
+  for (int32_t x = 0; x < n; x += 16) {
+    const __m128i p = Load(a + x);
+    const __m128i q = Load(b + x);
+    Store(average + x, _mm_avg_epu8(p, q));
+    Store(difference + x, AbsDiff(p, q));
+  }
+}
+
+// Score of one direction over the three positions around each of 16 bytes, as 16-bit halves.
+// t[i] and u[i] hold the rows above and below shifted by (i - 3) component steps.
+struct Score {
+  __m128i low, high;
+};
+
+inline Score ScoreOf(const __m128i* t, const __m128i* u, int direction) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i left = AbsDiff(t[2 - direction], u[2 + direction]);
+  const __m128i centre = AbsDiff(t[3 - direction], u[3 + direction]);
+  const __m128i right = AbsDiff(t[4 - direction], u[4 + direction]);
+  Score s;
+  s.low =
+      _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(centre, zero)),
+                    _mm_unpacklo_epi8(right, zero));
+  s.high =
+      _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(centre, zero)),
+                    _mm_unpackhi_epi8(right, zero));
+  return s;
+}
+
+inline __m128i Less(const Score& a, const Score& b) {
+  return _mm_packs_epi16(_mm_cmplt_epi16(a.low, b.low), _mm_cmplt_epi16(a.high, b.high));
+}
+
+inline Score SelectScore(const Score& a, const Score& b, __m128i lowMask, __m128i highMask) {
+  return Score{Select(lowMask, b.low, a.low), Select(highMask, b.high, a.high)};
+}
+
+// SP of 16 bytes whose horizontal neighbours are kStep bytes apart.
+template <int kStep>
+inline __m128i PredictBlock(const uint8_t* above, const uint8_t* below) {
+  __m128i t[7];
+  __m128i u[7];
+  for (int i = 0; i < 7; ++i) {
+    t[i] = Load(above + (i - 3) * kStep);
+    u[i] = Load(below + (i - 3) * kStep);
+  }
+  const Score s0 = ScoreOf(t, u, 0);
+  const Score s1 = ScoreOf(t, u, 1);
+  const Score s2 = ScoreOf(t, u, 2);
+  const Score s3 = ScoreOf(t, u, -1);
+  const Score s4 = ScoreOf(t, u, -2);
+
+  const __m128i less10Low = _mm_cmplt_epi16(s1.low, s0.low);
+  const __m128i less10High = _mm_cmplt_epi16(s1.high, s0.high);
+  const __m128i less21Low = _mm_and_si128(less10Low, _mm_cmplt_epi16(s2.low, s1.low));
+  const __m128i less21High = _mm_and_si128(less10High, _mm_cmplt_epi16(s2.high, s1.high));
+  Score best = SelectScore(s0, s1, less10Low, less10High);
+  best = SelectScore(best, s2, less21Low, less21High);
+  const __m128i take1 = _mm_packs_epi16(less10Low, less10High);
+  const __m128i take2 = _mm_packs_epi16(less21Low, less21High);
+  const __m128i take3 = Less(s3, best);
+  const __m128i take4 = _mm_and_si128(take3, Less(s4, s3));
+
+  __m128i prediction = _mm_avg_epu8(t[3], u[3]);
+  prediction = Select(take1, _mm_avg_epu8(t[2], u[4]), prediction);
+  prediction = Select(take2, _mm_avg_epu8(t[1], u[5]), prediction);
+  prediction = Select(take3, _mm_avg_epu8(t[4], u[2]), prediction);
+  prediction = Select(take4, _mm_avg_epu8(t[5], u[1]), prediction);
+  return prediction;
+}
+
+template <ComponentLayout kLayout>
+inline __m128i PredictLayoutBlock(const uint8_t* above, const uint8_t* below) {
+  if constexpr (kLayout == ComponentLayout::Bytes) {
+    return PredictBlock<1>(above, below);
+  } else if constexpr (kLayout == ComponentLayout::Rgb32) {
+    return PredictBlock<4>(above, below);
+  } else {
+    // Blocks start at multiples of 16, so the luma bytes keep their parity inside the block.
+    const __m128i evenBytes = _mm_set1_epi16(0x00FF);
+    const __m128i luma = kLayout == ComponentLayout::Yuyv
+                             ? evenBytes
+                             : _mm_andnot_si128(evenBytes, _mm_set1_epi8(-1));
+    return Select(luma, PredictBlock<2>(above, below), PredictBlock<4>(above, below));
+  }
+}
+
+template <ComponentLayout kLayout>
+void SpatialBlocks(const uint8_t* above, const uint8_t* below, uint8_t* pairs, int32_t pairsStride,
+                   uint8_t* out, int32_t n) {
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16) Store(out + x, PredictLayoutBlock<kLayout>(above + x, below + x));
+  SpatialPredictSpan(kLayout, above, below, pairs, pairsStride, out, x, n);
+}
+
+void EdgeBlocks(const uint8_t* a, const uint8_t* b, const uint8_t* f, uint8_t* out, int32_t n) {
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16)
+    Store(out + x, _mm_avg_epu8(_mm_avg_epu8(Load(a + x), Load(b + x)), Load(f + x)));
+  for (; x < n; ++x) {
+    const int mean = (a[x] + b[x] + 1) >> 1;
+    out[x] = static_cast<uint8_t>((mean + f[x] + 1) >> 1);
+  }
+}
+
+// The band is computed on bytes: max(0, p - q) is a saturating subtraction, and since the
+// temporal differences are never negative only the positive parts of lo and -hi matter.
+void ClipBlocks(const YadifClipRows& rows, uint8_t* out, int32_t n) {
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m128i d = Load(rows.average + x);
+    const __m128i up = Load(rows.up + x);
+    const __m128i dn = Load(rows.down + x);
+    const __m128i b = Load(rows.before + x);
+    const __m128i f = Load(rows.after + x);
+    const __m128i temporal =
+        _mm_max_epu8(_mm_max_epu8(Load(rows.t0 + x), Load(rows.t1 + x)), Load(rows.t2 + x));
+    const __m128i lo = _mm_min_epu8(_mm_min_epu8(_mm_subs_epu8(d, dn), _mm_subs_epu8(d, up)),
+                                    _mm_max_epu8(_mm_subs_epu8(b, up), _mm_subs_epu8(f, dn)));
+    const __m128i minusHi = _mm_min_epu8(_mm_min_epu8(_mm_subs_epu8(dn, d), _mm_subs_epu8(up, d)),
+                                         _mm_max_epu8(_mm_subs_epu8(up, b), _mm_subs_epu8(dn, f)));
+    const __m128i diff = _mm_max_epu8(temporal, _mm_max_epu8(lo, minusHi));
+    const __m128i prediction = Load(rows.prediction + x);
+    Store(out + x,
+          _mm_max_epu8(_mm_min_epu8(prediction, _mm_adds_epu8(d, diff)), _mm_subs_epu8(d, diff)));
+  }
+  ClipSpan(rows, out, x, n);
+}
+
+}  // namespace
+
+const YadifKernels& Sse2YadifKernels() {
+  static constexpr YadifKernels kKernels = {
+      AbsDiffBlocks,
+      AverageBlocks,
+      TemporalBlocks,
+      {SpatialBlocks<ComponentLayout::Bytes>, SpatialBlocks<ComponentLayout::Rgb32>,
+       SpatialBlocks<ComponentLayout::Yuyv>, SpatialBlocks<ComponentLayout::Uyvy>},
+      EdgeBlocks,
+      ClipBlocks,
+  };
+  return kKernels;
+}
