@@ -1,0 +1,111 @@
+// Vector routines of Deinterlace. The MMX and integer-SSE paths are written with SSE2 registers
+// but keep the results of their own paths: the integer-SSE average rounds up like pavgb, the MMX
+// one truncates. Wider blocks than the original paths' are used where they give the same bytes.
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "filters/deinterlace/deinterlace_kernels.h"
+
+namespace {
+
+inline __m128i Load4(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_cvtsi32_si128(v);
+}
+
+inline void Store4(uint8_t* p, __m128i v) {
+  const int32_t w = _mm_cvtsi128_si32(v);
+  std::memcpy(p, &w, 4);
+}
+
+inline __m128i Load8(const uint8_t* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+
+inline __m128i LoadU(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void StoreU(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// floor((a + b) / 2): the rounding average minus the bit it rounded up.
+inline __m128i AverageDown(__m128i a, __m128i b) {
+  const __m128i one = _mm_set1_epi8(1);
+  return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+}
+
+// The 8- and 4-byte blocks and byte tail shared by the averages after their wide loop.
+template <bool kRoundUp>
+void AverageTail(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t i, size_t bytes) {
+  const auto average = [](__m128i x, __m128i y) {
+    return kRoundUp ? _mm_avg_epu8(x, y) : AverageDown(x, y);
+  };
+  for (; i + 8 <= bytes; i += 8) Store8(out + i, average(Load8(a + i), Load8(b + i)));
+  for (; i + 4 <= bytes; i += 4) Store4(out + i, average(Load4(a + i), Load4(b + i)));
+  for (; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i] + (kRoundUp ? 1 : 0)) >> 1);
+}
+
+// (above + 2 middle + below + 2) >> 2 on eight bytes widened to 16 bits.
+inline __m128i Trilinear8(__m128i above, __m128i middle, __m128i below) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i two = _mm_set1_epi16(2);
+  const __m128i a = _mm_unpacklo_epi8(above, zero);
+  const __m128i m = _mm_unpacklo_epi8(middle, zero);
+  const __m128i c = _mm_unpacklo_epi8(below, zero);
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(a, c), _mm_add_epi16(_mm_add_epi16(m, m), two));
+  return _mm_srli_epi16(sum, 2);
+}
+
+}  // namespace
+
+void AverageRowsRoundUpAligned16(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b + i));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out + i), _mm_avg_epu8(x, y));
+  }
+  AverageTail<true>(out, a, b, i, bytes);
+}
+
+void AverageRowsRoundUpUnaligned16(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) StoreU(out + i, _mm_avg_epu8(LoadU(a + i), LoadU(b + i)));
+  AverageTail<true>(out, a, b, i, bytes);
+}
+
+void AverageRowsRoundUpBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
+  AverageTail<true>(out, a, b, 0, bytes);
+}
+
+void AverageRowsRoundDownBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) StoreU(out + i, AverageDown(LoadU(a + i), LoadU(b + i)));
+  AverageTail<false>(out, a, b, i, bytes);
+}
+
+void TrilinearRowBlocks(uint8_t* out, const uint8_t* above, const uint8_t* middle,
+                        const uint8_t* below, size_t bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = LoadU(above + i), m = LoadU(middle + i), c = LoadU(below + i);
+    const __m128i low = Trilinear8(a, m, c);
+    const __m128i high = Trilinear8(_mm_unpackhi_epi64(a, zero), _mm_unpackhi_epi64(m, zero),
+                                    _mm_unpackhi_epi64(c, zero));
+    StoreU(out + i, _mm_packus_epi16(low, high));
+  }
+  for (; i + 8 <= bytes; i += 8) {
+    const __m128i v = Trilinear8(Load8(above + i), Load8(middle + i), Load8(below + i));
+    Store8(out + i, _mm_packus_epi16(v, v));
+  }
+  for (; i + 4 <= bytes; i += 4) {
+    const __m128i v = Trilinear8(Load4(above + i), Load4(middle + i), Load4(below + i));
+    Store4(out + i, _mm_packus_epi16(v, v));
+  }
+  TrilinearRow(out + i, above + i, middle + i, below + i, bytes - i);
+}
