@@ -1,5 +1,6 @@
 #include "frame/registry.h"
 
+#include "filters/deinterlace/deinterlace.h"
 #include "filters/framerate/remove_frames.h"
 #include "filters/geometry/wide_screen.h"
 #include "frame/adapters.h"
@@ -9,6 +10,13 @@ namespace {
 constexpr ScriptMethod kEndOfMethods{nullptr, nullptr, nullptr};
 constexpr bool kConfigurable = true, kNoDialog = false;
 constexpr bool kSelectsFrames = true, kPassesFrames = false;
+
+const ScriptMethod deinterlaceMethods[] = {
+    {&adapters::ScriptConfig<TOVRA_Deinterlace>, "Config", "0iis"}, kEndOfMethods};
+ScriptObject deinterlaceScript{nullptr, deinterlaceMethods, nullptr};
+FilterDefinition deinterlace = MakeDefinition<TOVRA_Deinterlace>(
+    {"Deinterlace v3.1.0", "Deinterlace blending frames. [ASM][MMX][SSE][SSE2] Optimised."},
+    &deinterlaceScript, kConfigurable, kPassesFrames);
 
 const ScriptMethod wideScreenMethods[] = {
     {&adapters::ScriptConfig<TOVRA_WideScreen>, "Config", "0ii"}, kEndOfMethods};
@@ -26,6 +34,7 @@ FilterDefinition removeFrames = MakeDefinition<TOVRA_RemoveFrames>(
 
 // The host-visible order (indices of the full table); a filter joins in its place when built.
 FilterDefinition* const kRegistry[] = {
+    /* 0 */ &deinterlace,
     /* 12 */ &wideScreen,
     /* 17 */ &removeFrames,
 };
