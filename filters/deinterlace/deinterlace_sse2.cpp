@@ -49,6 +49,16 @@ void AverageTail(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t i, siz
   for (; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i] + (kRoundUp ? 1 : 0)) >> 1);
 }
 
+// (above + 2 middle + below + 2) >> 2 byte by byte: two rounding averages overshoot by one
+// exactly when both of them rounded up an odd sum, which the low bits tell.
+inline __m128i Trilinear16(__m128i above, __m128i middle, __m128i below) {
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i outer = _mm_avg_epu8(above, below);
+  const __m128i overshoot =
+      _mm_and_si128(_mm_and_si128(_mm_xor_si128(above, below), _mm_xor_si128(outer, middle)), one);
+  return _mm_sub_epi8(_mm_avg_epu8(outer, middle), overshoot);
+}
+
 // (above + 2 middle + below + 2) >> 2 on eight bytes widened to 16 bits.
 inline __m128i Trilinear8(__m128i above, __m128i middle, __m128i below) {
   const __m128i zero = _mm_setzero_si128();
@@ -78,8 +88,9 @@ void AverageRowsRoundUpUnaligned16(uint8_t* out, const uint8_t* a, const uint8_t
   AverageTail<true>(out, a, b, i, bytes);
 }
 
+// pavgb on 16 bytes gives the bytes the 8-byte blocks give, in half the steps.
 void AverageRowsRoundUpBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
-  AverageTail<true>(out, a, b, 0, bytes);
+  AverageRowsRoundUpUnaligned16(out, a, b, bytes);
 }
 
 void AverageRowsRoundDownBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
@@ -90,15 +101,9 @@ void AverageRowsRoundDownBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b
 
 void TrilinearRowBlocks(uint8_t* out, const uint8_t* above, const uint8_t* middle,
                         const uint8_t* below, size_t bytes) {
-  const __m128i zero = _mm_setzero_si128();
   size_t i = 0;
-  for (; i + 16 <= bytes; i += 16) {
-    const __m128i a = LoadU(above + i), m = LoadU(middle + i), c = LoadU(below + i);
-    const __m128i low = Trilinear8(a, m, c);
-    const __m128i high = Trilinear8(_mm_unpackhi_epi64(a, zero), _mm_unpackhi_epi64(m, zero),
-                                    _mm_unpackhi_epi64(c, zero));
-    StoreU(out + i, _mm_packus_epi16(low, high));
-  }
+  for (; i + 16 <= bytes; i += 16)
+    StoreU(out + i, Trilinear16(LoadU(above + i), LoadU(middle + i), LoadU(below + i)));
   for (; i + 8 <= bytes; i += 8) {
     const __m128i v = Trilinear8(Load8(above + i), Load8(middle + i), Load8(below + i));
     Store8(out + i, _mm_packus_epi16(v, v));
