@@ -54,16 +54,28 @@ std::string ControlLine(const ControlTemplate& control) {
   const char* keyword = "PUSHBUTTON";
   bool hasText = true;
   switch (control.kind) {
-    case ControlKind::PushButton: keyword = "PUSHBUTTON"; break;
-    case ControlKind::DefaultPushButton: keyword = "DEFPUSHBUTTON"; break;
-    case ControlKind::CheckBox: keyword = "AUTOCHECKBOX"; break;
-    case ControlKind::RadioButton: keyword = "AUTORADIOBUTTON"; break;
+    case ControlKind::PushButton:
+      keyword = "PUSHBUTTON";
+      break;
+    case ControlKind::DefaultPushButton:
+      keyword = "DEFPUSHBUTTON";
+      break;
+    case ControlKind::CheckBox:
+      keyword = "AUTOCHECKBOX";
+      break;
+    case ControlKind::RadioButton:
+      keyword = "AUTORADIOBUTTON";
+      break;
     case ControlKind::Edit:
       keyword = "EDITTEXT";
       hasText = false;
       break;
-    case ControlKind::Label: keyword = "LTEXT"; break;
-    case ControlKind::GroupBox: keyword = "GROUPBOX"; break;
+    case ControlKind::Label:
+      keyword = "LTEXT";
+      break;
+    case ControlKind::GroupBox:
+      keyword = "GROUPBOX";
+      break;
   }
   std::string line = std::string("    ") + keyword + " ";
   if (hasText) line += Quoted(control.text) + ", ";
