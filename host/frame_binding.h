@@ -52,7 +52,8 @@ void DescribeFrames(BitmapRecords& records, const StreamFormat& stream, const Pl
 // pixmap planes at their top rows), keeping rate, count, offset and layout as described.
 void BindFrame(BitmapRecords& records, Frame& frame, int32_t hostVersion);
 
-// Reads back what a filter wrote into a description: size, format, rate, count, offset.
+// Reads back what a filter wrote into a description: size, format, rate, count, offset. Below
+// host 12 the format reads as XRGB8888 and rate and count as 0.
 StreamFormat StreamOf(const BitmapRecords& records, int32_t hostVersion);
 
 }  // namespace tovra

@@ -37,7 +37,8 @@ struct HostedFilter::State {
   bool constructed = false;
   bool started = false;
 
-  // The frames plan of the last DescribeOutput.
+  // The frames plan of the last DescribeOutput (described: it was supported).
+  bool hasOutput = false;
   bool described = false;
   OutputDescription output;
   StreamFormat sourceStream;
@@ -62,6 +63,7 @@ struct HostedFilter::State {
   }
 
   void CopyPlanFrom(const State& other) {
+    hasOutput = other.hasOutput;
     described = other.described;
     output = other.output;
     sourceStream = other.sourceStream;
@@ -232,6 +234,7 @@ OutputDescription HostedFilter::DescribeOutput(const StreamFormat& source,
     out.hostPicksPitch = true;  // an old host allocates the destination as it likes
   }
   s.output = out;
+  s.hasOutput = true;
   if (!out.supported) return out;
 
   const StreamFormat& produced = out.stream;
@@ -261,8 +264,7 @@ OutputDescription HostedFilter::DescribeOutput(const StreamFormat& source,
 }
 
 const OutputDescription& HostedFilter::output() const {
-  if (!state_->described && state_->output.flags == 0 && !state_->output.supported)
-    throw std::logic_error("DescribeOutput has not run");
+  if (!state_->hasOutput) throw std::logic_error("DescribeOutput has not run");
   return state_->output;
 }
 

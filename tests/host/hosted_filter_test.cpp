@@ -1,0 +1,149 @@
+// The host's side of an instance's life, checked with a hand-made definition whose callbacks
+// record what the host calls.
+#include "host/hosted_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/host_error.h"
+#include "host/lag_schedule.h"
+
+namespace tovra {
+namespace {
+
+std::vector<std::string> calls;
+int constructAnswer = 0;
+bool constructReports = false;
+
+struct FakeInstance {
+  void* object;
+  int payload;
+};
+
+int Construct(FilterActivation* activation, const HostFunctions* host) {
+  calls.push_back("construct");
+  auto* instance = static_cast<FakeInstance*>(activation->instanceStorage);
+  instance->object = &instance->payload;
+  instance->payload = 5;
+  if (constructReports) host->reportError("Init failed !");
+  return constructAnswer;
+}
+void Destroy(FilterActivation*, const HostFunctions*) { calls.push_back("destroy"); }
+int Start(FilterActivation* activation, const HostFunctions* host) {
+  calls.push_back("start");
+  if (activation->source->pixmap->w < 8) host->reportError("Size must be at least 8x8 !");
+  return 0;
+}
+int End(FilterActivation*, const HostFunctions*) {
+  calls.push_back("end");
+  return 0;
+}
+int Run(const FilterActivation*, const HostFunctions*) {
+  calls.push_back("run");
+  return 0;
+}
+int32_t Parameters(FilterActivation* activation, const HostFunctions*) {
+  // Halves the width into a new format and leaves the pitch to the host.
+  activation->destination->layout->w /= 2;
+  activation->destination->layout->format = Y8;
+  activation->destination->layout->pitch = 0;
+  return SeparateBuffers | AltFormats | LagFlags(3);
+}
+void Copy(FilterActivation* activation, const HostFunctions*, void* destination) {
+  calls.push_back("copy");
+  auto* from = static_cast<FakeInstance*>(activation->instanceStorage);
+  auto* to = static_cast<FakeInstance*>(destination);
+  to->payload = from->payload;
+  to->object = &to->payload;
+}
+
+FilterDefinition FakeDefinition() {
+  FilterDefinition d{};
+  d.name = "Fake v1.0.0";
+  d.instanceDataSize = sizeof(FakeInstance);
+  d.construct = &Construct;
+  d.destroy = &Destroy;
+  d.start = &Start;
+  d.end = &End;
+  d.run = &Run;
+  d.parameters = &Parameters;
+  d.copy = &Copy;
+  return d;
+}
+
+class HostedFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls.clear();
+    constructAnswer = 0;
+    constructReports = false;
+  }
+  Host host;
+  FilterDefinition definition = FakeDefinition();
+};
+
+TEST_F(HostedFilterTest, FailedConstructionIsNotDestroyedAgain) {
+  constructAnswer = 1;
+  EXPECT_THROW(HostedFilter(host, definition), ConstructFailed);
+  constructAnswer = 0;
+  constructReports = true;
+  EXPECT_THROW(HostedFilter(host, definition), HostError);
+  EXPECT_EQ(calls, (std::vector<std::string>{"construct", "construct"}));
+}
+
+TEST_F(HostedFilterTest, AStartedInstanceIsEndedBeforeItIsDestroyed) {
+  {
+    HostedFilter filter(host, definition);
+    filter.DescribeOutput({.format = XRGB8888, .width = 16, .height = 4});
+    filter.Start();
+    HostedFilter copy = filter.Copy();
+    EXPECT_FALSE(copy.started());  // a copy must run its own Start
+  }
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"construct", "start", "copy", "destroy", "end", "destroy"}));
+}
+
+TEST_F(HostedFilterTest, AFailedStartLeavesTheInstanceUnstarted) {
+  {
+    HostedFilter filter(host, definition);
+    filter.DescribeOutput({.format = XRGB8888, .width = 4, .height = 4});
+    EXPECT_THROW(filter.Start(), HostError);
+    EXPECT_FALSE(filter.started());
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"construct", "start", "destroy"}));
+}
+
+TEST_F(HostedFilterTest, OutputDescriptionAndDestinationFramesFollowTheFilter) {
+  HostedFilter filter(host, definition);
+  EXPECT_THROW(filter.output(), std::logic_error);
+  const OutputDescription out = filter.DescribeOutput(
+      {.format = XRGB8888, .width = 16, .height = 4, .frameCount = 3}, FrameSpacing{.padding = 4},
+      FrameSpacing{.padding = 1, .bottomUp = true});
+  EXPECT_EQ(out.flags, 0x30005);
+  EXPECT_TRUE(out.separateBuffers);
+  EXPECT_EQ(out.lag, 3);
+  EXPECT_TRUE(out.hostPicksPitch);
+  EXPECT_EQ(out.stream.width, 8);
+  EXPECT_EQ(out.stream.format, Y8);
+  EXPECT_EQ(out.stream.frameCount, 3);
+  const Frame destination = filter.MakeDestinationFrame();
+  EXPECT_EQ(destination.format(), Y8);
+  EXPECT_EQ(destination.width(), 8);
+  EXPECT_EQ(destination.pitch(0), -9);
+  EXPECT_EQ(filter.MakeSourceFrame().pitch(0), 68);
+
+  filter.Start();
+  EXPECT_EQ(filter.destination().pixmap.pitch, -9);
+  std::vector<Frame> sources(2, filter.MakeSourceFrame());
+  const std::vector<Frame> outputs = RunSequence(filter, sources);
+  EXPECT_EQ(outputs.size(), 2u);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "run"), 5);  // 2 frames + lag 3
+  Frame frame = filter.MakeSourceFrame();
+  EXPECT_THROW(filter.Run(frame, frame), std::logic_error);  // separate buffers were asked for
+}
+
+}  // namespace
+}  // namespace tovra
