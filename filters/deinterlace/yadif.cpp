@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int32_t kBorder = 16;  // bytes left and right of every history row
+constexpr int32_t kBorder = 16;   // bytes left and right of every history row
+constexpr int32_t kWorkRows = 4;  // d is read one rebuilt row above and below the clipped one
 
 int32_t StrideFor(int32_t rowBytes) { return ((rowBytes + 15) & ~15) + 2 * kBorder; }
 
@@ -39,8 +40,8 @@ ComponentLayout LayoutOf(VideoMode mode) {
 
 // The borders repeat the edge pixel so that the spatial step reads past the edges without tests.
 void FillBorders(uint8_t* row, int32_t n, ComponentLayout layout) {
-  uint8_t left[4];
-  uint8_t right[4];
+  uint8_t left[4] = {};
+  uint8_t right[4] = {};
   switch (layout) {
     case ComponentLayout::Bytes:
       std::memset(row - kBorder, row[0], kBorder);
@@ -77,9 +78,10 @@ uint8_t* FrameRow(const FramePlanes& frame, int plane, int32_t row) {
   return frame.data[plane] + frame.pitch[plane] * row;
 }
 
+// Copies rows [begin, end) of the frame into a slot and fills their borders.
 void CopyIntoSlot(const YadifPlaneHistory& p, int slot, const FramePlanes& frame, int plane,
-                  ComponentLayout layout) {
-  for (int32_t r = 0; r < p.rows; ++r) {
+                  ComponentLayout layout, int32_t begin, int32_t end) {
+  for (int32_t r = begin; r < end; ++r) {
     uint8_t* row = RowOf(p.slot[slot], p.stride, r);
     std::memcpy(row, FrameRow(frame, plane, r), p.rowBytes);
     FillBorders(row, p.rowBytes, layout);
@@ -108,23 +110,27 @@ struct PlaneRun {
   int plane;
 
   uint8_t* Slot(int slot, int32_t row) const { return RowOf(p.slot[slot], p.stride, row); }
-  uint8_t* Work(const AlignedBuffer& buffer, int32_t k) const { return RowOf(buffer, p.stride, k); }
+  // The work buffers keep the last kWorkRows rebuilt rows.
+  uint8_t* Work(const AlignedBuffer& buffer, int32_t k) const {
+    return RowOf(buffer, p.stride, k % kWorkRows);
+  }
+  uint8_t* FieldDiff(int slot, int32_t j) const { return RowOf(p.fieldDiff[slot], p.stride, j); }
 
   // Field difference of kept row j into slot cur's rows, and the kept row into the frame.
   void KeptRow(int32_t j) const {
     const int32_t row = field.Kept(j);
-    kernels.absDiff(Slot(cur, row), Slot(nxt, row), Work(p.fieldDiff[cur], j), p.rowBytes);
+    kernels.absDiff(Slot(cur, row), Slot(nxt, row), FieldDiff(cur, j), p.rowBytes);
     std::memcpy(FrameRow(frame, plane, row), Slot(cur, row), p.rowBytes);
   }
 
   // t1 or t2: the mean of the difference rows above and below, or the one that exists.
-  void NeighbourDiff(const AlignedBuffer& diff, int32_t k, uint8_t* out) const {
+  void NeighbourDiff(int slot, int32_t k, uint8_t* out) const {
     const int32_t above = field.KeptAbove(k);
     const int32_t below = field.KeptBelow(k);
     if (field.Exists(above) && field.Exists(below))
-      kernels.average(Work(diff, above), Work(diff, below), out, p.rowBytes);
+      kernels.average(FieldDiff(slot, above), FieldDiff(slot, below), out, p.rowBytes);
     else
-      std::memcpy(out, Work(diff, field.Exists(above) ? above : below), p.rowBytes);
+      std::memcpy(out, FieldDiff(slot, field.Exists(above) ? above : below), p.rowBytes);
   }
 
   void PredictRow(int32_t k) const {
@@ -162,23 +168,28 @@ struct PlaneRun {
     kernels.clip(rows, out, p.rowBytes);
   }
 
-  // Rebuilt rows are taken top to bottom; each step runs as soon as the rows it reads are ready,
-  // so a few rows of every buffer stay in the cache.
+  // One pass down the plane: the input rows enter slot nxt just before they are first read or
+  // overwritten, and each step runs as soon as the rows it reads are ready, so that the rows in
+  // work stay in the cache.
   void Run() const {
     const int32_t fieldRows = field.fieldRows;
+    int32_t copied = 0;
     int32_t keptDone = 0;
     for (int32_t k = 0; k < fieldRows; ++k) {
       const int32_t needed = field.Exists(field.KeptBelow(k)) ? field.KeptBelow(k) : fieldRows - 1;
-      for (; keptDone <= needed; ++keptDone) KeptRow(keptDone);
       const int32_t row = field.Rebuilt(k);
+      const int32_t lastRow = field.Kept(needed) > row ? field.Kept(needed) : row;
+      CopyIntoSlot(p, nxt, frame, plane, layout, copied, lastRow + 1);
+      copied = lastRow + 1;
+      for (; keptDone <= needed; ++keptDone) KeptRow(keptDone);
       kernels.temporal(Slot(a, row), Slot(b, row), Work(p.average, k), Work(p.temporalDiff, k),
                        p.rowBytes);
-      NeighbourDiff(p.fieldDiff[prv], k, Work(p.previousDiff, k));
-      NeighbourDiff(p.fieldDiff[cur], k, Work(p.nextDiff, k));
+      NeighbourDiff(prv, k, Work(p.previousDiff, k));
+      NeighbourDiff(cur, k, Work(p.nextDiff, k));
       PredictRow(k);
       if (k - 1 >= 1 && k - 1 <= fieldRows - 2) ClipRow(k - 1);
     }
-    for (; keptDone < fieldRows; ++keptDone) KeptRow(keptDone);
+    CopyIntoSlot(p, nxt, frame, plane, layout, copied, p.rows);
     // A trailing row of an odd plane belongs to neither field: it shows the current frame.
     if (p.rows > 2 * fieldRows)
       std::memcpy(FrameRow(frame, plane, p.rows - 1), Slot(cur, p.rows - 1), p.rowBytes);
@@ -231,10 +242,10 @@ bool AllocateYadifHistory(YadifHistory& history, const FrameLayout& layout) {
     if (shape.rowBytes <= 0 || shape.rows < 2 || shape.rowBytes > INT32_MAX - 64) continue;
     const int32_t stride = StrideFor(shape.rowBytes);
     const int32_t fieldRows = shape.rows / 2;
-    bool ok = AllocateRows(p.average, fieldRows, stride) &&
-              AllocateRows(p.temporalDiff, fieldRows, stride) &&
-              AllocateRows(p.previousDiff, fieldRows, stride) &&
-              AllocateRows(p.nextDiff, fieldRows, stride) && AllocateRows(p.pairs, 10, stride);
+    bool ok = AllocateRows(p.average, kWorkRows, stride) &&
+              AllocateRows(p.temporalDiff, kWorkRows, stride) &&
+              AllocateRows(p.previousDiff, kWorkRows, stride) &&
+              AllocateRows(p.nextDiff, kWorkRows, stride) && AllocateRows(p.pairs, 10, stride);
     for (int s = 0; s < 3 && ok; ++s)
       ok = AllocateRows(p.slot[s], shape.rows, stride) &&
            AllocateRows(p.fieldDiff[s], fieldRows, stride);
@@ -263,8 +274,8 @@ void RunYadif(YadifHistory& history, const YadifOptions& options, const FramePla
     for (int plane = 0; plane < history.planeCount; ++plane) {
       const YadifPlaneHistory& p = history.plane[plane];
       if (p.rows == 0 || frame.data[plane] == nullptr) continue;
-      CopyIntoSlot(p, first, frame, plane, layout);
-      CopyIntoSlot(p, second, frame, plane, layout);
+      CopyIntoSlot(p, first, frame, plane, layout, 0, p.rows);
+      CopyIntoSlot(p, second, frame, plane, layout, 0, p.rows);
       const FieldRows field{keepOdd, p.rows / 2};
       for (int32_t j = 0; j < field.fieldRows; ++j)
         kernels.absDiff(RowOf(p.slot[first], p.stride, field.Kept(j)),
@@ -283,7 +294,6 @@ void RunYadif(YadifHistory& history, const YadifOptions& options, const FramePla
   for (int plane = 0; plane < history.planeCount; ++plane) {
     const YadifPlaneHistory& p = history.plane[plane];
     if (p.rows == 0 || frame.data[plane] == nullptr) continue;
-    CopyIntoSlot(p, history.wr, frame, plane, layout);
     const PlaneRun run{p,           kernels,     layout,      FieldRows{keepOdd, p.rows / 2},
                        history.cur, history.prv, history.nxt, a,
                        b,           frame,       plane};

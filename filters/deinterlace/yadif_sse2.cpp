@@ -1,4 +1,4 @@
-// SSE2 twins of the Yadif row routines: 16 bytes per step, the row's remainder by the plain code.
+// SSE2 twins of the Yadif row routines, 16 bytes per step.
 #include <emmintrin.h>
 
 #include "filters/deinterlace/yadif_kernels.h"
@@ -98,62 +98,85 @@ inline __m128i PredictBlock(const uint8_t* above, const uint8_t* below) {
   return prediction;
 }
 
+// `odd` tells whether the block starts at an odd byte, which swaps the luma and chroma bytes of
+// packed 4:2:2.
 template <ComponentLayout kLayout>
-inline __m128i PredictLayoutBlock(const uint8_t* above, const uint8_t* below) {
+inline __m128i PredictLayoutBlock(const uint8_t* above, const uint8_t* below, bool odd) {
   if constexpr (kLayout == ComponentLayout::Bytes) {
     return PredictBlock<1>(above, below);
   } else if constexpr (kLayout == ComponentLayout::Rgb32) {
     return PredictBlock<4>(above, below);
   } else {
-    // Blocks start at multiples of 16, so the luma bytes keep their parity inside the block.
     const __m128i evenBytes = _mm_set1_epi16(0x00FF);
-    const __m128i luma = kLayout == ComponentLayout::Yuyv
-                             ? evenBytes
-                             : _mm_andnot_si128(evenBytes, _mm_set1_epi8(-1));
+    const bool lumaEven = (kLayout == ComponentLayout::Yuyv) != odd;
+    const __m128i luma = lumaEven ? evenBytes : _mm_andnot_si128(evenBytes, _mm_set1_epi8(-1));
     return Select(luma, PredictBlock<2>(above, below), PredictBlock<4>(above, below));
   }
 }
 
+// Rows of 16 bytes or more end with a block that overlaps the one before it; that block is
+// computed before anything is stored, so it reads the inputs as they were even when the output
+// row is one of them.
 template <ComponentLayout kLayout>
 void SpatialBlocks(const uint8_t* above, const uint8_t* below, uint8_t* pairs, int32_t pairsStride,
                    uint8_t* out, int32_t n) {
-  int32_t x = 0;
-  for (; x + 16 <= n; x += 16) Store(out + x, PredictLayoutBlock<kLayout>(above + x, below + x));
-  SpatialPredictSpan(kLayout, above, below, pairs, pairsStride, out, x, n);
+  if (n < 16) {
+    SpatialPredictSpan(kLayout, above, below, pairs, pairsStride, out, 0, n);
+    return;
+  }
+  const int32_t tail = n - 16;
+  const __m128i last = PredictLayoutBlock<kLayout>(above + tail, below + tail, (tail & 1) != 0);
+  for (int32_t x = 0; x < tail; x += 16)
+    Store(out + x, PredictLayoutBlock<kLayout>(above + x, below + x, false));
+  Store(out + tail, last);
+}
+
+inline __m128i EdgeBlock(const uint8_t* a, const uint8_t* b, const uint8_t* f) {
+  return _mm_avg_epu8(_mm_avg_epu8(Load(a), Load(b)), Load(f));
 }
 
 void EdgeBlocks(const uint8_t* a, const uint8_t* b, const uint8_t* f, uint8_t* out, int32_t n) {
-  int32_t x = 0;
-  for (; x + 16 <= n; x += 16)
-    Store(out + x, _mm_avg_epu8(_mm_avg_epu8(Load(a + x), Load(b + x)), Load(f + x)));
-  for (; x < n; ++x) {
-    const int mean = (a[x] + b[x] + 1) >> 1;
-    out[x] = static_cast<uint8_t>((mean + f[x] + 1) >> 1);
+  if (n < 16) {
+    for (int32_t x = 0; x < n; ++x) {
+      const int mean = (a[x] + b[x] + 1) >> 1;
+      out[x] = static_cast<uint8_t>((mean + f[x] + 1) >> 1);
+    }
+    return;
   }
+  const int32_t tail = n - 16;
+  const __m128i last = EdgeBlock(a + tail, b + tail, f + tail);
+  for (int32_t x = 0; x < tail; x += 16) Store(out + x, EdgeBlock(a + x, b + x, f + x));
+  Store(out + tail, last);
 }
 
 // The band is computed on bytes: max(0, p - q) is a saturating subtraction, and since the
 // temporal differences are never negative only the positive parts of lo and -hi matter.
+inline __m128i ClipBlock(const YadifClipRows& rows, int32_t x) {
+  const __m128i d = Load(rows.average + x);
+  const __m128i up = Load(rows.up + x);
+  const __m128i dn = Load(rows.down + x);
+  const __m128i b = Load(rows.before + x);
+  const __m128i f = Load(rows.after + x);
+  const __m128i temporal =
+      _mm_max_epu8(_mm_max_epu8(Load(rows.t0 + x), Load(rows.t1 + x)), Load(rows.t2 + x));
+  const __m128i lo = _mm_min_epu8(_mm_min_epu8(_mm_subs_epu8(d, dn), _mm_subs_epu8(d, up)),
+                                  _mm_max_epu8(_mm_subs_epu8(b, up), _mm_subs_epu8(f, dn)));
+  const __m128i minusHi = _mm_min_epu8(_mm_min_epu8(_mm_subs_epu8(dn, d), _mm_subs_epu8(up, d)),
+                                       _mm_max_epu8(_mm_subs_epu8(up, b), _mm_subs_epu8(dn, f)));
+  const __m128i diff = _mm_max_epu8(temporal, _mm_max_epu8(lo, minusHi));
+  const __m128i prediction = Load(rows.prediction + x);
+  return _mm_max_epu8(_mm_min_epu8(prediction, _mm_adds_epu8(d, diff)), _mm_subs_epu8(d, diff));
+}
+
 void ClipBlocks(const YadifClipRows& rows, uint8_t* out, int32_t n) {
-  int32_t x = 0;
-  for (; x + 16 <= n; x += 16) {
-    const __m128i d = Load(rows.average + x);
-    const __m128i up = Load(rows.up + x);
-    const __m128i dn = Load(rows.down + x);
-    const __m128i b = Load(rows.before + x);
-    const __m128i f = Load(rows.after + x);
-    const __m128i temporal =
-        _mm_max_epu8(_mm_max_epu8(Load(rows.t0 + x), Load(rows.t1 + x)), Load(rows.t2 + x));
-    const __m128i lo = _mm_min_epu8(_mm_min_epu8(_mm_subs_epu8(d, dn), _mm_subs_epu8(d, up)),
-                                    _mm_max_epu8(_mm_subs_epu8(b, up), _mm_subs_epu8(f, dn)));
-    const __m128i minusHi = _mm_min_epu8(_mm_min_epu8(_mm_subs_epu8(dn, d), _mm_subs_epu8(up, d)),
-                                         _mm_max_epu8(_mm_subs_epu8(up, b), _mm_subs_epu8(dn, f)));
-    const __m128i diff = _mm_max_epu8(temporal, _mm_max_epu8(lo, minusHi));
-    const __m128i prediction = Load(rows.prediction + x);
-    Store(out + x,
-          _mm_max_epu8(_mm_min_epu8(prediction, _mm_adds_epu8(d, diff)), _mm_subs_epu8(d, diff)));
+  if (n < 16) {
+    ClipSpan(rows, out, 0, n);
+    return;
   }
-  ClipSpan(rows, out, x, n);
+  const int32_t tail = n - 16;
+  const __m128i last = ClipBlock(rows, tail);
+  for (int32_t x = 0; x < tail; x += 16) Store(out + x, ClipBlock(rows, x));
+  Store(out + tail, last);
 }
 
 }  // namespace
