@@ -113,6 +113,12 @@ const FilterDefinition* GuardedDefinitions::Find(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<const FilterDefinition*> GuardedDefinitions::All() const {
+  std::vector<const FilterDefinition*> all;
+  for (const Entry& entry : entries_) all.push_back(&entry.guarded);
+  return all;
+}
+
 std::string ModuleFilePath() {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/filter_module.h"
 #include "platform/plugin_records.h"
@@ -26,6 +27,8 @@ class GuardedDefinitions {
 
   // The guarded copy of the definition FilterModule::Find gives for `name`, or null.
   const FilterDefinition* Find(std::string_view name) const;
+  // Every guarded definition, in registration order.
+  std::vector<const FilterDefinition*> All() const;
 
  private:
   struct Entry {
