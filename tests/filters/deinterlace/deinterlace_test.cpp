@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frame/module_state.h"
+#include "tests/filters/deinterlace/deinterlace_model.h"
 
 namespace {
 
@@ -43,19 +44,9 @@ const HostFunctions kHost = [] {
   return host;
 }();
 
-struct Cpu {
-  const char* name;
-  int32_t flags;
-  bool mmx;
-};
-const Cpu kCpus[] = {
-    {"none", 0, false},
-    {"MMX", CpuMmx, true},
-    {"integer SSE", CpuMmx | CpuIntegerSse, true},
-    {"integer SSE without MMX", CpuIntegerSse, false},
-    {"SSE2", CpuMmx | CpuIntegerSse | CpuSse | CpuSse2, true},
-    {"SSE2 without MMX", CpuSse2, false},
-};
+using deinterlace_model::kCpus;
+using deinterlace_model::Rules;
+using Cpu = deinterlace_model::Cpu;
 
 // ---- Frames: planes in buffer order with guards, and the host records pointing at them --------
 
@@ -237,74 +228,20 @@ std::optional<std::string> StartMessage(Bench& bench) {
   return std::nullopt;
 }
 
-// ---- The rules, byte by byte, as a model to check the filter against --------------------------
-
-struct Rules {
-  bool rgb32, planar;
-  Cpu cpu;
-
-  bool RoundsUp(size_t rowBytes) const {
-    return (cpu.flags & (CpuIntegerSse | CpuSse2)) != 0 && !(planar && rowBytes % 4 != 0);
-  }
-  bool ClearsX() const { return rgb32 && !cpu.mmx && (cpu.flags & (CpuIntegerSse | CpuSse2)) == 0; }
-  bool FiltersXInThreeTap(size_t rowBytes, bool fileMode) const {
-    if (fileMode) return false;
-    return (cpu.mmx || (cpu.flags & CpuSse2) != 0) && !(planar && rowBytes % 4 != 0);
-  }
-  std::vector<uint8_t> Average(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const {
-    std::vector<uint8_t> out(a.size());
-    const int up = RoundsUp(a.size()) ? 1 : 0;
-    for (size_t i = 0; i < a.size(); ++i)
-      out[i] = rgb32 && i % 4 == 3 && ClearsX() ? 0 : static_cast<uint8_t>((a[i] + b[i] + up) >> 1);
-    return out;
-  }
-  std::vector<uint8_t> ThreeTap(const std::vector<uint8_t>& a, const std::vector<uint8_t>& m,
-                                const std::vector<uint8_t>& c, bool fileMode) const {
-    std::vector<uint8_t> out(a.size());
-    const bool filterX = FiltersXInThreeTap(a.size(), fileMode);
-    for (size_t i = 0; i < a.size(); ++i)
-      out[i] = rgb32 && i % 4 == 3 && !filterX
-                   ? m[i]
-                   : static_cast<uint8_t>((a[i] + 2 * m[i] + c[i] + 2) >> 2);
-    return out;
-  }
-};
-
-// The frame `mode` makes of `in`.
-std::vector<std::vector<std::vector<uint8_t>>> Expected(const Planes& in, uint8_t mode,
-                                                        const Rules& rules, bool fileMode) {
-  std::vector<std::vector<std::vector<uint8_t>>> out(in.count());
+// The frame `mode` makes of `in`, plane by plane.
+std::vector<deinterlace_model::Rows> Expected(const Planes& in, uint8_t mode, const Rules& rules,
+                                              bool fileMode) {
+  std::vector<deinterlace_model::Rows> out;
   for (int p = 0; p < in.count(); ++p) {
-    const int32_t rows = in.rows(p);
-    for (int32_t y = 0; y < rows; ++y) out[p].push_back(in.Bytes(p, y));
-    for (int32_t y = 0; y < rows; ++y) {
-      switch (mode) {
-        case 1:
-          if (y + 1 < rows) out[p][y] = rules.Average(in.Bytes(p, y), in.Bytes(p, y + 1));
-          break;
-        case 2:
-          if (y > 0 && y + 1 < rows)
-            out[p][y] =
-                rules.ThreeTap(in.Bytes(p, y - 1), in.Bytes(p, y), in.Bytes(p, y + 1), fileMode);
-          break;
-        case 3:
-          if (y % 2 == 0 && y > 0 && y + 1 < rows)
-            out[p][y] = rules.Average(in.Bytes(p, y - 1), in.Bytes(p, y + 1));
-          break;
-        case 4:
-          if (y % 2 == 1 && y + 1 < rows)
-            out[p][y] = rules.Average(in.Bytes(p, y - 1), in.Bytes(p, y + 1));
-          break;
-        default:
-          break;
-      }
-    }
+    deinterlace_model::Rows rows;
+    for (int32_t y = 0; y < in.rows(p); ++y) rows.push_back(in.Bytes(p, y));
+    out.push_back(rules.Apply(rows, mode, fileMode));
   }
   return out;
 }
 
 ::testing::AssertionResult Matches(const Planes& frame,
-                                   const std::vector<std::vector<std::vector<uint8_t>>>& expected) {
+                                   const std::vector<deinterlace_model::Rows>& expected) {
   for (int p = 0; p < frame.count(); ++p)
     for (int32_t y = 0; y < frame.rows(p); ++y)
       if (frame.Bytes(p, y) != expected[p][y])
@@ -325,9 +262,7 @@ const FormatCase kFormats[] = {
     {"YUV410", 14, YUV410Planar},
 };
 
-Rules RulesFor(const FormatCase& f, const Cpu& cpu) {
-  return Rules{f.format == XRGB8888, f.format == Y8 || f.format >= YUV444Planar, cpu};
-}
+Rules RulesFor(const FormatCase& f, const Cpu& cpu) { return Rules::For(f.format, cpu); }
 
 void SetMode(TOVRA_Deinterlace& filter, uint8_t mode) { filter.settings.mode = mode; }
 
