@@ -1,5 +1,6 @@
 #include "filters/deinterlace/deinterlace.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "frame/host_report.h"
@@ -113,10 +114,13 @@ bool TOVRA_Deinterlace::AllocateBuffers() {
   ClearYadifHistory(yadif);
   for (int plane = 0; plane < planeCount; ++plane) {
     const auto rowBytes = static_cast<size_t>(shape[plane].rowBytes);
-    const size_t planeBytes = rowBytes * static_cast<size_t>(shape[plane].rows);
+    // A plane too large for the address space is out of memory, never a wrapped size.
+    const uint64_t planeBytes = uint64_t{rowBytes} * static_cast<uint64_t>(shape[plane].rows);
     PlaneBuffers& held = buffers[plane];
     if (!Allocate(held.rows[0], rowBytes) || !Allocate(held.rows[1], rowBytes)) return false;
-    if (settings.fileMode && !Allocate(held.saved, planeBytes)) return false;
+    if (settings.fileMode &&
+        (planeBytes > SIZE_MAX / 2 || !Allocate(held.saved, static_cast<size_t>(planeBytes))))
+      return false;
   }
   if (!settings.fileMode && IsYadif(settings.mode) && planeCount > 0)
     return AllocateYadifHistory(yadif, layout);
