@@ -156,7 +156,7 @@ void TOVRA_Deinterlace::Run() {
   if (range >= 0) {
     ApplyMode(ranges.mode[range], source, frame, true);
   } else if (separate) {
-    ApplyMode(Freeze, source, frame, false);  // outside file mode "freeze" is a plain pass
+    CopyPlanes(source, frame);
   }
   if (SaveFlag(n)) SaveFrame(frame);
   ++frameCounter;
@@ -172,12 +172,7 @@ void TOVRA_Deinterlace::ApplyMode(uint8_t mode, const FramePlanes& source, const
     BlendTrilinearPlanes(source, frame);
     return;
   }
-  if (separate) {
-    for (int plane = 0; plane < planeCount; ++plane)
-      for (int32_t row = 0; row < shape[plane].rows; ++row)
-        std::memcpy(RowOf(frame, plane, row), RowOf(source, plane, row),
-                    static_cast<size_t>(shape[plane].rowBytes));
-  }
+  if (separate) CopyPlanes(source, frame);
   switch (mode) {
     case Freeze:
       // Outside file mode there is nothing to show, and a freeze at the very first frame has
@@ -207,6 +202,13 @@ void TOVRA_Deinterlace::ApplyMode(uint8_t mode, const FramePlanes& source, const
     default:
       break;  // unknown modes leave the frame as it is
   }
+}
+
+void TOVRA_Deinterlace::CopyPlanes(const FramePlanes& source, const FramePlanes& destination) {
+  for (int plane = 0; plane < planeCount; ++plane)
+    for (int32_t row = 0; row < shape[plane].rows; ++row)
+      std::memcpy(RowOf(destination, plane, row), RowOf(source, plane, row),
+                  static_cast<size_t>(shape[plane].rowBytes));
 }
 
 void TOVRA_Deinterlace::BlendBilinearPlanes(const FramePlanes& frame) {

@@ -55,6 +55,7 @@ class TOVRA_Deinterlace : public VDXVideoFilter {
   void FreeBuffers();
   bool AllocateBuffers();
   void ApplyMode(uint8_t mode, const FramePlanes& source, const FramePlanes& frame, bool fileMode);
+  void CopyPlanes(const FramePlanes& source, const FramePlanes& destination);
   void BlendBilinearPlanes(const FramePlanes& frame);
   void InterpolatePlanes(const FramePlanes& frame, bool discardTop);
   void BlendTrilinearPlanes(const FramePlanes& source, const FramePlanes& destination);
