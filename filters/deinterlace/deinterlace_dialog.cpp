@@ -14,6 +14,7 @@ enum Control : int {
   BrowseButton = 2003,
   FileModeBox = 2004,
   TrilinearButton = 2005,
+  MethodGroup = 2006,
   YadifButton = 2007,
   DiscardTopButton = 2008,
   DiscardBottomButton = 2009,
@@ -164,7 +165,8 @@ class TOVRA_DeinterlaceDialog final : public FilterDialog<TOVRA_Deinterlace::Set
     const bool fileMode = Checked(FileModeBox);
     const bool interpolate = Checked(InterpolateButton), yadif = Checked(YadifButton);
     Enable({FileNameEdit, BrowseButton}, fileMode);
-    Enable({BilinearButton, TrilinearButton, InterpolateButton, YadifButton}, !fileMode);
+    Enable({MethodGroup, BilinearButton, TrilinearButton, InterpolateButton, YadifButton},
+           !fileMode);
     Enable({DiscardGroup, DiscardTopButton, DiscardBottomButton},
            !fileMode && (interpolate || yadif));
     Enable({FieldOrderGroup, TopFirstButton, BottomFirstButton}, !fileMode && yadif);

@@ -22,6 +22,7 @@ enum : int {
   Browse = 2003,
   FileMode = 2004,
   Trilinear = 2005,
+  MethodGroup = 2006,
   Yadif = 2007,
   DiscardTop = 2008,
   DiscardBottom = 2009,
@@ -77,7 +78,7 @@ Enabling EnablingOf(const HeadlessDialog& dialog) {
   const bool discard = dialog.IsEnabled(DiscardTop);
   const bool fieldOrder = dialog.IsEnabled(Tff);
   const bool file = dialog.IsEnabled(FileName);
-  EXPECT_TRUE(all({Bilinear, Trilinear, Interpolate, Yadif}, methods));
+  EXPECT_TRUE(all({MethodGroup, Bilinear, Trilinear, Interpolate, Yadif}, methods));
   EXPECT_TRUE(all({DiscardTop, DiscardBottom, DiscardGroup}, discard));
   EXPECT_TRUE(all({Tff, Bff, FieldOrderGroup}, fieldOrder));
   EXPECT_TRUE(all({FileName, Browse}, file));
