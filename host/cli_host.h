@@ -1,0 +1,46 @@
+// Setting up the host for a command: the module file, the interface version, the processor
+// features reported to the filters and the frame layout.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/filter_module.h"
+#include "host/frame_buffer.h"
+#include "host/host_context.h"
+
+namespace tovra {
+
+struct HostArgs {
+  std::string module;        // empty: Filtres_TOVRA.vdf beside the tovra program
+  int32_t hostApi = 14;      // interface version offered to the module
+  std::string cpu = "auto";  // auto, none, or a list of mmx, isse, sse2
+  int32_t pitchPad = 0;      // extra bytes at the end of every frame row
+  bool quiet = false;
+};
+
+struct CpuChoice {
+  int32_t flags = 0;
+  bool mmxEnabled = false;
+};
+// Throws UsageError for an unknown name or a feature this processor lacks.
+CpuChoice ParseCpuList(const std::string& text);
+
+// The module file next to the running program.
+std::string DefaultModulePath();
+
+// A host and its loaded module; destroy every instance before this.
+struct HostSession {
+  std::unique_ptr<Host> host;
+  std::unique_ptr<FilterModule> module;
+  std::string modulePath;
+};
+// Throws HostError (Loading) when the module cannot be loaded, UsageError for bad arguments.
+HostSession OpenHostSession(const HostArgs& args);
+
+// The frame layout the host uses: rows padded by --pitch-pad, bottom-up for old hosts as
+// their bitmaps are.
+FrameSpacing SpacingFor(const HostArgs& args);
+
+}  // namespace tovra

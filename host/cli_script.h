@@ -1,0 +1,39 @@
+// Reading the filter chain from a VirtualDub script:
+//   VirtualDub.video.filters.Add("Remove Frames v1.0.0");
+//   VirtualDub.video.filters.instance[0].Config(3, 1 , 5);
+// Strings are in double quotes with backslashes doubled. Clear() empties the chain; other
+// VirtualDub lines are ignored with a warning; blank lines and // comments are skipped.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovra {
+
+struct ScriptFilter {
+  std::string name;  // as written in Add(...)
+  int line = 0;
+  struct Call {
+    std::string text;  // "Config(3, 1 , 5)"
+    int line;
+  };
+  std::vector<Call> calls;
+};
+
+struct ScriptChain {
+  std::vector<ScriptFilter> filters;
+  std::vector<std::string> warnings;  // "file:line: ..." for every ignored line
+};
+
+// Reads `text` (the script's contents; `name` labels messages). Throws UsageError
+// "name:line: ..." for a line it cannot read.
+ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name);
+// Reads the file; throws UsageError when it cannot be read.
+ScriptChain ReadVirtualDubScript(const std::string& path);
+
+// The text of a double-quoted script string starting at text[0] == '"'; `end` receives the
+// index just past the closing quote. Throws std::invalid_argument when it is not closed.
+std::string ReadScriptString(std::string_view text, size_t* end);
+
+}  // namespace tovra
