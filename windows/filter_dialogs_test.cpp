@@ -1,0 +1,308 @@
+// Every built filter's dialog, opened through its configure callback with a host window as
+// parent and driven from a second thread as a user would; then the settings are read back
+// through the script and settings lines.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "host/tovra_host.h"
+#include "tests/golden/module_under_test.h"
+#include "windows/dialog_driver.h"
+
+namespace {
+
+using tovra::PreviewCall;
+using tovra::windows::DialogDriver;
+
+constexpr int kOk = IDOK, kCancel = IDCANCEL;
+
+// A top-level window standing for the host's main window.
+class HostWindow {
+ public:
+  HostWindow()
+      : window_(CreateWindowExA(0, "STATIC", "TOVRA test host", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)) {}
+  ~HostWindow() { DestroyWindow(window_); }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+  HWND handle() const { return window_; }
+
+ private:
+  HWND window_;
+};
+
+void SaveScreenshot(const DialogDriver& driver, const char* name) {
+  const std::string directory = tovra::windows::ScreenshotDirectory();
+  if (directory.empty()) return;
+  EXPECT_TRUE(driver.SaveScreenshot(directory + "\\" + name + ".bmp")) << name;
+}
+
+// Opens the filter's dialog on this thread and runs `drive` on a second one; answers what the
+// configure callback answered. A driver that leaves the dialog open gets it cancelled.
+int ConfigureWhileDriving(tovra::HostedFilter& filter, const char* caption,
+                          const std::function<void(DialogDriver&)>& drive) {
+  HostWindow parent;
+  std::thread driver([&] {
+    HWND dialog = tovra::windows::WaitForDialog(caption, parent.handle());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no dialog \"" << caption << "\" owned by the host window";
+      return;
+    }
+    DialogDriver driverOfDialog(dialog);
+    drive(driverOfDialog);
+    if (!tovra::windows::WaitUntilClosed(dialog)) {
+      ADD_FAILURE() << "the dialog stayed open";
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+  });
+  const int answer = filter.Configure(parent.handle());
+  driver.join();
+  return answer;
+}
+
+struct Instance {
+  explicit Instance(const char* name, FilterPreview* preview = nullptr)
+      : module(host), filter(host, *module.Find(name), preview) {}
+  tovra::Host host;
+  golden::ModuleUnderTest module;
+  tovra::HostedFilter filter;
+};
+
+TEST(WindowsFilterDialogs, WideScreenKeepsTypedSizesOnOkAndRestoresThemOnCancel) {
+  Instance wide("Wide Sreen");
+  wide.filter.CallScript("Config(12, 34)");
+  EXPECT_EQ(ConfigureWhileDriving(wide.filter, "TOVRA - Wide Screen Filter",
+                                  [](DialogDriver& d) {
+                                    EXPECT_EQ(d.Text(2050), "12");
+                                    EXPECT_EQ(d.Text(2052), "34");
+                                    SaveScreenshot(d, "dialog_251_wide_screen");
+                                    d.Type(2050, "65541");  // low 16 bits: 5
+                                    d.Type(2052, "");       // empty: unchanged
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(wide.filter.ScriptLine(), "Config(5, 34)");
+  EXPECT_EQ(wide.filter.SettingsLine(), " Top size : 5 Bottom size : 34");
+
+  EXPECT_EQ(ConfigureWhileDriving(wide.filter, "TOVRA - Wide Screen Filter",
+                                  [](DialogDriver& d) {
+                                    d.Type(2050, "99");
+                                    d.Type(2052, "77");
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(wide.filter.ScriptLine(), "Config(5, 34)");
+}
+
+TEST(WindowsFilterDialogs, RemoveFramesReadsNumbersAndKeepsFieldsThatAreNone) {
+  Instance remove("Remove Frames");
+  EXPECT_EQ(ConfigureWhileDriving(remove.filter, "TOVRA - Remove Frames",
+                                  [](DialogDriver& d) {
+                                    EXPECT_EQ(d.Text(7051), "3");
+                                    EXPECT_EQ(d.Text(7053), "1");
+                                    EXPECT_EQ(d.Text(7055), "5");
+                                    SaveScreenshot(d, "dialog_751_remove_frames");
+                                    d.Type(7051, "0");
+                                    d.Type(7053, "2");
+                                    d.Type(7055, "4x");  // not a number: the period stays
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(remove.filter.ScriptLine(), "Config(0, 2 , 5)");
+
+  EXPECT_EQ(ConfigureWhileDriving(remove.filter, "TOVRA - Remove Frames",
+                                  [](DialogDriver& d) {
+                                    d.Type(7051, "4");
+                                    d.Type(7055, "10");
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(remove.filter.ScriptLine(), "Config(0, 2 , 5)");
+}
+
+enum DeinterlaceControl : int {
+  Bilinear = 2000,
+  Interpolate = 2001,
+  FileName = 2002,
+  Browse = 2003,
+  FileMode = 2004,
+  Trilinear = 2005,
+  Yadif = 2007,
+  DiscardTop = 2008,
+  DiscardBottom = 2009,
+  TopFirst = 2010,
+  BottomFirst = 2011,
+  ShowPreview = 2014,
+};
+
+TEST(WindowsFilterDialogs, DeinterlaceDrivesThePreviewAndReadsMethodFieldAndOrder) {
+  tovra::RecordingPreview preview;
+  Instance deinterlace("Deinterlace", &preview);
+  deinterlace.filter.CallScript("Config(4, 0, \"\")");
+  HWND dialog = nullptr, previewButton = nullptr;
+  EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
+                                  [&](DialogDriver& d) {
+                                    dialog = d.window();
+                                    previewButton = d.Control(ShowPreview);
+                                    EXPECT_TRUE(d.Checked(Interpolate));
+                                    EXPECT_TRUE(d.Checked(DiscardBottom));
+                                    EXPECT_TRUE(d.Checked(TopFirst));
+                                    EXPECT_FALSE(d.Checked(FileMode));
+                                    EXPECT_TRUE(d.Enabled(DiscardTop));
+                                    EXPECT_FALSE(d.Enabled(TopFirst));
+                                    EXPECT_FALSE(d.Enabled(FileName));
+                                    EXPECT_FALSE(d.Enabled(Browse));
+                                    EXPECT_TRUE(d.Enabled(ShowPreview));
+                                    SaveScreenshot(d, "dialog_201_deinterlace");
+                                    d.Click(Yadif);
+                                    EXPECT_TRUE(d.Enabled(TopFirst));
+                                    d.Click(BottomFirst);
+                                    d.Click(DiscardTop);
+                                    d.Click(ShowPreview);
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(deinterlace.filter.ScriptLine(), "Config(6, 0, \"\")");
+  EXPECT_EQ(deinterlace.filter.SettingsLine(), " Mode : 6 (BFF)");
+  ASSERT_FALSE(preview.calls.empty());
+  EXPECT_EQ(preview.calls.front(), (PreviewCall{PreviewCall::BindPreviewButton, previewButton}));
+  EXPECT_EQ(preview.calls.back(), (PreviewCall{PreviewCall::BindPreviewButton, nullptr}));
+  EXPECT_EQ(preview.Count(PreviewCall::RefreshChain), 1u);  // the method changed once
+  EXPECT_EQ(preview.Count(PreviewCall::RefreshFrame), 2u);  // field order and discarded field
+  EXPECT_EQ(preview.Count(PreviewCall::TogglePreview), 1u);
+  for (const PreviewCall& call : preview.calls) {
+    if (call.kind == PreviewCall::TogglePreview) {
+      EXPECT_EQ(call.window, dialog);
+    }
+  }
+  EXPECT_EQ(preview.reservedCalls, 0);
+}
+
+TEST(WindowsFilterDialogs, DeinterlaceWithoutPreviewKeepsTheButtonGreyed) {
+  Instance deinterlace("Deinterlace");
+  EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
+                                  [](DialogDriver& d) {
+                                    EXPECT_FALSE(d.Enabled(ShowPreview));
+                                    d.Click(Trilinear);
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(deinterlace.filter.ScriptLine(), "Config(1, 0, \"\")");
+}
+
+// The file-open dialog of Browse: its window, its name field and its buttons.
+struct FileChooser {
+  static constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480, kTypeCombo = 0x470;
+
+  explicit FileChooser(HWND owner) : window(tovra::windows::WaitForDialog("Select File", owner)) {}
+
+  void Choose(const std::string& path) const {
+    DialogDriver d(window);
+    d.Paste(GetDlgItem(window, kFileNameCombo) != nullptr ? kFileNameCombo : kFileNameEdit,
+            path.c_str());
+    d.ClickAndGoOn(IDOK);
+  }
+  std::string TypeShown() const {
+    HWND types = GetDlgItem(window, kTypeCombo);
+    const LRESULT selected = SendMessageA(types, CB_GETCURSEL, 0, 0);
+    char text[128] = {};
+    SendMessageA(types, CB_GETLBTEXT, static_cast<WPARAM>(selected),
+                 reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  HWND window;
+};
+
+std::string WindowsTempFile(const char* name) {
+  char directory[MAX_PATH];
+  GetTempPathA(MAX_PATH, directory);
+  return std::string(directory) + name;
+}
+
+std::string Escaped(const std::string& path) {
+  std::string out;
+  for (char c : path) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return out;
+}
+
+TEST(WindowsFilterDialogs, DeinterlaceBrowseTakesTheChosenFileIntoFileMode) {
+  const std::string existing = WindowsTempFile("tovra_dialog_ranges.txt");
+  std::ofstream(existing) << "0 9 1\n";
+  Instance deinterlace("Deinterlace");
+  EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
+                                  [&](DialogDriver& d) {
+                                    d.Click(FileMode);
+                                    EXPECT_TRUE(d.Enabled(FileName));
+                                    EXPECT_TRUE(d.Enabled(Browse));
+                                    EXPECT_FALSE(d.Enabled(Bilinear));
+                                    EXPECT_FALSE(d.Enabled(DiscardTop));
+                                    d.ClickAndGoOn(Browse);
+                                    const FileChooser chooser(d.window());
+                                    ASSERT_NE(chooser.window, nullptr);
+                                    EXPECT_EQ(chooser.TypeShown().rfind("Text Files", 0), 0u)
+                                        << chooser.TypeShown();
+                                    SaveScreenshot(DialogDriver(chooser.window), "file_chooser");
+                                    chooser.Choose(existing);
+                                    EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
+                                    EXPECT_EQ(d.Text(FileName), existing);
+                                    SaveScreenshot(d, "dialog_201_deinterlace_file_mode");
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(deinterlace.filter.ScriptLine(), "Config(1, 1, \"" + Escaped(existing) + "\")");
+  EXPECT_EQ(deinterlace.filter.SettingsLine(), " File mode : " + existing);
+  std::filesystem::remove(existing);
+}
+
+TEST(WindowsFilterDialogs, DeinterlaceBrowseAsksBeforeNamingAFileThatDoesNotExist) {
+  const std::string missing = WindowsTempFile("tovra_dialog_new_ranges.txt");
+  std::filesystem::remove(missing);
+  Instance deinterlace("Deinterlace");
+  deinterlace.filter.CallScript("Config(1, 1, \"C:\\\\old.txt\")");
+  EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
+                                  [&](DialogDriver& d) {
+                                    EXPECT_EQ(d.Text(FileName), "C:\\old.txt");
+                                    d.ClickAndGoOn(Browse);
+                                    const FileChooser chooser(d.window());
+                                    ASSERT_NE(chooser.window, nullptr);
+                                    chooser.Choose(missing);
+                                    // The create prompt: a question box owned by the chooser.
+                                    HWND question = nullptr;
+                                    for (int i = 0; i < 1500 && question == nullptr; ++i) {
+                                      HWND popup = GetLastActivePopup(chooser.window);
+                                      if (popup != chooser.window) question = popup;
+                                      Sleep(20);
+                                    }
+                                    ASSERT_NE(question, nullptr);
+                                    PostMessageA(question, WM_COMMAND, IDYES, 0);
+                                    EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
+                                    EXPECT_EQ(d.Text(FileName), missing);
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(deinterlace.filter.ScriptLine(), "Config(1, 1, \"C:\\\\old.txt\")");
+}
+
+TEST(WindowsFilterDialogs, DeinterlaceCancelledChooserLeavesThePathField) {
+  Instance deinterlace("Deinterlace");
+  deinterlace.filter.CallScript("Config(1, 1, \"C:\\\\old.txt\")");
+  EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
+                                  [&](DialogDriver& d) {
+                                    d.ClickAndGoOn(Browse);
+                                    const FileChooser chooser(d.window());
+                                    ASSERT_NE(chooser.window, nullptr);
+                                    DialogDriver(chooser.window).ClickAndGoOn(IDCANCEL);
+                                    EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
+                                    EXPECT_EQ(d.Text(FileName), "C:\\old.txt");
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(deinterlace.filter.ScriptLine(), "Config(1, 1, \"C:\\\\old.txt\")");
+}
+
+}  // namespace
