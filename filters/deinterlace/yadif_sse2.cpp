@@ -35,17 +35,20 @@ void TemporalBlocks(const uint8_t* a, const uint8_t* b, uint8_t* average, uint8_
   }
 }
 
-// Score of one direction over the three positions around each of 16 bytes, as 16-bit halves.
-// t[i] and u[i] hold the rows above and below shifted by (i - 3) component steps.
+// Score of one direction over the three positions around each of 16 bytes, as 16-bit halves:
+// the row above at x - direction·step is paired with the row below at x + direction·step.
 struct Score {
   __m128i low, high;
 };
 
-inline Score ScoreOf(const __m128i* t, const __m128i* u, int direction) {
+template <int kStep>
+inline Score ScoreOf(const uint8_t* above, const uint8_t* below, int direction) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i left = AbsDiff(t[2 - direction], u[2 + direction]);
-  const __m128i centre = AbsDiff(t[3 - direction], u[3 + direction]);
-  const __m128i right = AbsDiff(t[4 - direction], u[4 + direction]);
+  const uint8_t* t = above - direction * kStep;
+  const uint8_t* u = below + direction * kStep;
+  const __m128i left = AbsDiff(Load(t - kStep), Load(u - kStep));
+  const __m128i centre = AbsDiff(Load(t), Load(u));
+  const __m128i right = AbsDiff(Load(t + kStep), Load(u + kStep));
   Score s;
   s.low =
       _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(centre, zero)),
@@ -56,46 +59,40 @@ inline Score ScoreOf(const __m128i* t, const __m128i* u, int direction) {
   return s;
 }
 
+template <int kStep>
+inline __m128i MeanOf(const uint8_t* above, const uint8_t* below, int direction) {
+  return _mm_avg_epu8(Load(above - direction * kStep), Load(below + direction * kStep));
+}
+
+// Byte mask of a < b.
 inline __m128i Less(const Score& a, const Score& b) {
   return _mm_packs_epi16(_mm_cmplt_epi16(a.low, b.low), _mm_cmplt_epi16(a.high, b.high));
 }
 
-inline Score SelectScore(const Score& a, const Score& b, __m128i lowMask, __m128i highMask) {
-  return Score{Select(lowMask, b.low, a.low), Select(highMask, b.high, a.high)};
-}
-
-// SP of 16 bytes whose horizontal neighbours are kStep bytes apart.
+// SP of 16 bytes whose horizontal neighbours are kStep bytes apart. The directions are taken one
+// after the other so that few registers are live.
 template <int kStep>
 inline __m128i PredictBlock(const uint8_t* above, const uint8_t* below) {
-  __m128i t[7];
-  __m128i u[7];
-  for (int i = 0; i < 7; ++i) {
-    t[i] = Load(above + (i - 3) * kStep);
-    u[i] = Load(below + (i - 3) * kStep);
-  }
-  const Score s0 = ScoreOf(t, u, 0);
-  const Score s1 = ScoreOf(t, u, 1);
-  const Score s2 = ScoreOf(t, u, 2);
-  const Score s3 = ScoreOf(t, u, -1);
-  const Score s4 = ScoreOf(t, u, -2);
-
+  const Score s0 = ScoreOf<kStep>(above, below, 0);
+  const Score s1 = ScoreOf<kStep>(above, below, 1);
   const __m128i less10Low = _mm_cmplt_epi16(s1.low, s0.low);
   const __m128i less10High = _mm_cmplt_epi16(s1.high, s0.high);
+  const Score s2 = ScoreOf<kStep>(above, below, 2);
   const __m128i less21Low = _mm_and_si128(less10Low, _mm_cmplt_epi16(s2.low, s1.low));
   const __m128i less21High = _mm_and_si128(less10High, _mm_cmplt_epi16(s2.high, s1.high));
-  Score best = SelectScore(s0, s1, less10Low, less10High);
-  best = SelectScore(best, s2, less21Low, less21High);
-  const __m128i take1 = _mm_packs_epi16(less10Low, less10High);
-  const __m128i take2 = _mm_packs_epi16(less21Low, less21High);
+  Score best{Select(less10Low, s1.low, s0.low), Select(less10High, s1.high, s0.high)};
+  best = Score{Select(less21Low, s2.low, best.low), Select(less21High, s2.high, best.high)};
+  __m128i prediction = MeanOf<kStep>(above, below, 0);
+  prediction =
+      Select(_mm_packs_epi16(less10Low, less10High), MeanOf<kStep>(above, below, 1), prediction);
+  prediction =
+      Select(_mm_packs_epi16(less21Low, less21High), MeanOf<kStep>(above, below, 2), prediction);
+  const Score s3 = ScoreOf<kStep>(above, below, -1);
   const __m128i take3 = Less(s3, best);
+  const Score s4 = ScoreOf<kStep>(above, below, -2);
   const __m128i take4 = _mm_and_si128(take3, Less(s4, s3));
-
-  __m128i prediction = _mm_avg_epu8(t[3], u[3]);
-  prediction = Select(take1, _mm_avg_epu8(t[2], u[4]), prediction);
-  prediction = Select(take2, _mm_avg_epu8(t[1], u[5]), prediction);
-  prediction = Select(take3, _mm_avg_epu8(t[4], u[2]), prediction);
-  prediction = Select(take4, _mm_avg_epu8(t[5], u[1]), prediction);
-  return prediction;
+  prediction = Select(take3, MeanOf<kStep>(above, below, -1), prediction);
+  return Select(take4, MeanOf<kStep>(above, below, -2), prediction);
 }
 
 // `odd` tells whether the block starts at an odd byte, which swaps the luma and chroma bytes of
