@@ -1,0 +1,346 @@
+// The tovra program as users run it: the demo, real encoded video through Remove Frames, Y4M in
+// and out unchanged, raw RGB through Wide Screen at every pitch and host version, scripts, and
+// the one-line messages and exit codes of the usual mistakes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class TovraProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tovra-cli-XXXXXX").string();
+    directory_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  // Runs tovra in the test's directory; `arguments` are shell words.
+  Outcome Tovra(const std::string& arguments, const std::string& input = "/dev/null") {
+    const std::string command = "cd '" + directory_.string() + "' && '" TOVRA_PROGRAM_PATH "' " +
+                                arguments + " < " + input + " > .stdout 2> .stderr";
+    Outcome outcome;
+    const int status = std::system(command.c_str());
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadAll(directory_ / ".stdout");
+    outcome.err = ReadAll(directory_ / ".stderr");
+    fs::remove(directory_ / ".stdout");
+    fs::remove(directory_ / ".stderr");
+    return outcome;
+  }
+
+  static bool HaveFfmpeg() { return std::system("ffmpeg -version > /dev/null 2>&1") == 0; }
+  bool Ffmpeg(const std::string& arguments) {
+    const std::string command =
+        "cd '" + directory_.string() + "' && ffmpeg -v error -y " + arguments;
+    return std::system(command.c_str()) == 0;
+  }
+
+  fs::path File(const std::string& name) const { return directory_ / name; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path directory_;
+};
+
+// Packets of the video stream and its frame rate, as libavformat reads the file back.
+struct Probe {
+  int64_t packets = -1;
+  AVRational rate{0, 1};
+};
+Probe ProbeVideo(const fs::path& path) {
+  Probe probe;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return probe;
+  if (avformat_find_stream_info(format, nullptr) >= 0) {
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream >= 0) {
+      probe.rate = format->streams[stream]->avg_frame_rate;
+      probe.packets = 0;
+      AVPacket* packet = av_packet_alloc();
+      while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == stream) ++probe.packets;
+        av_packet_unref(packet);
+      }
+      av_packet_free(&packet);
+    }
+  }
+  avformat_close_input(&format);
+  return probe;
+}
+
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  auto be32 = [&](size_t at) {
+    return static_cast<uint32_t>(
+        static_cast<uint8_t>(png[at]) << 24 | static_cast<uint8_t>(png[at + 1]) << 16 |
+        static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]));
+  };
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  return {be32(16), be32(20)};
+}
+
+int64_t RemoveFramesCount(int64_t frames) {  // defaults 3, 1, 5
+  const int64_t q = frames / 5, r = frames % 5;
+  return 4 * q + (r <= 3 ? r : r - 1);
+}
+
+TEST_F(TovraProgram, DemoWrites240FramesAt24000Over1001AndAPreview) {
+  const Outcome demo = Tovra("demo");
+  ASSERT_EQ(demo.code, 0) << demo.err;
+  EXPECT_NE(demo.out.find("300 frames in"), std::string::npos) << demo.out;
+  EXPECT_NE(demo.out.find("240 frames out"), std::string::npos) << demo.out;
+  const Probe probe = ProbeVideo(File("demo.mkv"));
+  EXPECT_EQ(probe.packets, 240);
+  EXPECT_EQ(probe.rate.num, 24000);
+  EXPECT_EQ(probe.rate.den, 1001);
+  EXPECT_EQ(PngSize(ReadAll(File("demo.png"))), (std::pair<uint32_t, uint32_t>{2 * 720 + 8, 480}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"demo.mkv", "demo.png"}));
+}
+
+TEST_F(TovraProgram, EncodedVideoThroughRemoveFramesKeepsItsRulesInEveryOutput) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i testsrc2=size=176x144:rate=30000/1001 -frames:v 103 "
+             "-pix_fmt yuv420p -c:v libx264 in.mp4"));
+  const int64_t expected = RemoveFramesCount(103);  // 83
+  const size_t frameBytes = 176 * 144 * 3 / 2;
+  for (const char* output : {"out.y4m", "out.mkv", "out.avi", "out.mp4"}) {
+    SCOPED_TRACE(output);
+    const Outcome run = Tovra(std::string("run -q -i in.mp4 -f \"remove frames\" -o ") + output);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (std::string(output) == "out.y4m") {
+      const std::string y4m = ReadAll(File(output));
+      const std::string header = y4m.substr(0, y4m.find('\n') + 1);
+      EXPECT_NE(header.find(" F24000:1001 "), std::string::npos) << header;
+      EXPECT_EQ(y4m.size(), header.size() + expected * (6 + frameBytes));
+    } else {
+      const Probe probe = ProbeVideo(File(output));
+      EXPECT_EQ(probe.packets, expected);
+      EXPECT_EQ(av_cmp_q(probe.rate, AVRational{24000, 1001}), 0)
+          << probe.rate.num << "/" << probe.rate.den;
+    }
+  }
+}
+
+TEST_F(TovraProgram, EmptyChainFromY4mToY4mIsByteIdentical) {
+  // Headers as other tools write them, with every kind of token kept.
+  std::mt19937 random(7);
+  struct Case {
+    const char* header;
+    size_t frameBytes;
+  };
+  const Case cases[] = {
+      {"YUV4MPEG2 W64 H48 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG\n", 64 * 48 * 3 / 2},
+      {"YUV4MPEG2 W33 H17 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2\n", 33 * 17 + 2 * 17 * 9},
+      {"YUV4MPEG2 W20 H6 F24000:1001 Ib C422 XYSCSS=422\n", 20 * 6 * 2},
+      {"YUV4MPEG2 W9 H4 F50:1 C444 XCOLORRANGE=LIMITED\n", 9 * 4 * 3},
+      {"YUV4MPEG2 W10 H3 F1:1 C411\n", 10 * 3 + 2 * 3 * 3},
+      {"YUV4MPEG2 W8 H8 F60:1 Ip Cmono\n", 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    std::string y4m = c.header;
+    for (int frame = 0; frame < 3; ++frame) {
+      y4m += "FRAME\n";
+      for (size_t i = 0; i < c.frameBytes; ++i) y4m.push_back(static_cast<char>(random()));
+    }
+    WriteAll(File("in.y4m"), y4m);
+    const Outcome file = Tovra("run -q -i in.y4m -o out.y4m --pitch-pad 4");
+    ASSERT_EQ(file.code, 0) << file.err;
+    EXPECT_TRUE(ReadAll(File("out.y4m")) == y4m);
+    const Outcome pipe = Tovra("run -q -i - -o -", File("in.y4m").string());
+    ASSERT_EQ(pipe.code, 0) << pipe.err;
+    EXPECT_TRUE(pipe.out == y4m);
+  }
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i testsrc2=size=96x64:rate=25 -frames:v 5 -pix_fmt yuv422p "
+             "ffmpeg.y4m"));
+  ASSERT_EQ(Tovra("run -q -i ffmpeg.y4m -o out.y4m").code, 0);
+  EXPECT_TRUE(ReadAll(File("out.y4m")) == ReadAll(File("ffmpeg.y4m")));
+}
+
+// Wide Screen's rules on one XRGB8888 frame (B, G, R, X bytes, rows top first).
+std::string WideScreenExpected(const std::string& frame, int width, int height, int top,
+                               int bottom) {
+  std::string out = frame;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      char* pixel = &out[(static_cast<size_t>(y) * width + x) * 4];
+      const auto bright = [&](int i) { return static_cast<uint8_t>(pixel[i]) >= 32; };
+      const bool clear =
+          y < top || (y >= height - bottom && !(bright(0) && bright(1) && bright(2)));
+      if (clear) std::fill(pixel, pixel + 4, '\0');
+    }
+  }
+  return out;
+}
+
+TEST_F(TovraProgram, RawRgbThroughWideScreenFollowsItsRulesAtEveryPitchAndHost) {
+  constexpr int kWidth = 7, kHeight = 9, kFrames = 3;
+  std::mt19937 random(11);
+  std::string raw, expected;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    std::string picture(kWidth * kHeight * 4, '\0');
+    // Values near the threshold of 32 decide most pixels of the bottom band.
+    for (char& byte : picture)
+      byte = static_cast<char>(random() % 4 == 0 ? random() : 28 + random() % 8);
+    raw += picture;
+    expected += WideScreenExpected(picture, kWidth, kHeight, 2, 3);
+  }
+  ASSERT_NE(expected, raw);  // the bands really change something
+  WriteAll(File("in.rgb"), raw);
+  for (const int host : {11, 14}) {
+    for (const int pad : {0, 4}) {
+      SCOPED_TRACE(::testing::Message() << "host " << host << " pad " << pad);
+      const Outcome run = Tovra(
+          "run -q --raw 7x9:xrgb8888 -i in.rgb -f \"wide s\" -c "
+          "\"Config(2, 3)\" -o out.rgb --host-api " +
+          std::to_string(host) + " --pitch-pad " + std::to_string(pad));
+      ASSERT_EQ(run.code, 0) << run.err;
+      EXPECT_TRUE(ReadAll(File("out.rgb")) == expected);
+    }
+  }
+  // Without filters the raw frames pass bit-exact.
+  ASSERT_EQ(Tovra("run -q --raw 7x9:rgb32 -i in.rgb -o same.raw --pitch-pad 4").code, 0);
+  EXPECT_TRUE(ReadAll(File("same.raw")) == raw);
+}
+
+TEST_F(TovraProgram, MistakesGiveOneLineAndTheirExitCode) {
+  WriteAll(File("in.y4m"), "YUV4MPEG2 W8 H4 F25:1 C420jpeg\nFRAME\n" + std::string(48, 'x') +
+                               "FRAME\n" + std::string(20, 'x'));
+  struct Case {
+    const char* arguments;
+    int code;
+    const char* message;  // the start of the line after "tovra: "
+  };
+  const Case cases[] = {
+      {"run -i in.y4m -f nosuch -o out.y4m", 2, "unknown filter 'nosuch'"},
+      {"run -i in.y4m -f \"wide screen\" -o out.y4m", 2,
+       "unknown filter 'wide screen' (did you mean 'Wide Sreen v2.1.0'?)"},
+      {"run -i in.y4m --frames 1 -f wide -o out.y4m", 1,
+       "Wide Sreen v2.1.0: refuses yuv420p frames; it accepts xrgb8888"},
+      {"run -i in.y4m -f remove -c \"Config(3, 1\" -o out.y4m", 2,
+       "Remove Frames v1.0.0: bad Config text 'Config(3, 1'"},
+      {"run -i in.y4m -f remove -c \"Config(1, 1 , 1)\" -o out.y4m", 1,
+       "Remove Frames v1.0.0: Incorrect parameters !"},
+      {"run -i missing.mp4 -o out.y4m", 1, "cannot open missing.mp4: No such file or directory"},
+      {"run -i in.y4m -o out.y4m", 1, "in.y4m: truncated input: frame 1 has 20 of 48 bytes"},
+      {"run -i in.y4m -o out.wmv", 2, "cannot tell the output format of 'out.wmv'"},
+      {"run --raw 8x4 -i in.y4m -o out.y4m", 2, "--raw wants WxH:FORMAT[:RATE]"},
+      {"run -i in.y4m --format nv12 -o out.y4m", 2, "--format: unknown format 'nv12'"},
+      {"run -i in.y4m -o out.y4m --host-api 11 --format yuv420p", 2,
+       "--host-api 11 offers only xrgb8888 frames"},
+      {"run -i in.y4m", 2, "--output is required"},
+      {"run -i in.y4m -o out.y4m --module nowhere.vdf", 1, "cannot load ./nowhere.vdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = Tovra(c.arguments);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_EQ(outcome.err.rfind(std::string("tovra: ") + c.message, 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    // A failed run leaves nothing behind, not even a temporary file.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"in.y4m"}));
+    if (c.code == 2) {
+      EXPECT_NE(outcome.err.find("--help"), std::string::npos) << outcome.err;
+    }
+  }
+}
+
+TEST_F(TovraProgram, VirtualDubScriptsBuildTheChain) {
+  std::string y4m = "YUV4MPEG2 W4 H2 F30:1 C444\n";
+  for (int frame = 0; frame < 10; ++frame)
+    y4m += "FRAME\n" + std::string(24, static_cast<char>('a' + frame));
+  WriteAll(File("in.y4m"), y4m);
+  WriteAll(File("chain.vcf"),
+           "// saved by VirtualDub\n"
+           "VirtualDub.video.filters.Clear();\n"
+           "VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n"
+           "VirtualDub.audio.SetMode(0);\n"
+           "VirtualDub.video.filters.instance[0].Config(0, 1 , 2);\r\n");
+  const Outcome run = Tovra("run -i in.y4m --script chain.vcf -o out.y4m");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("tovra: warning: chain.vcf:4: ignored: VirtualDub.audio.SetMode(0);", 0),
+            0u)
+      << run.err;
+  // Every second frame, from the second: b d f h j, at 15 fps.
+  std::string expected = "YUV4MPEG2 W4 H2 F15:1 C444\n";
+  for (const char frame : std::string("bdfhj")) expected += "FRAME\n" + std::string(24, frame);
+  EXPECT_TRUE(ReadAll(File("out.y4m")) == expected);
+
+  WriteAll(File("bad.vcf"),
+           "VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n"
+           "VirtualDub.video.filters.instance[0].Config(0, 1;\n");
+  const Outcome bad = Tovra("run -i in.y4m --script bad.vcf -o out2.y4m");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_EQ(bad.err.rfind("tovra: bad.vcf:2: cannot read this line", 0), 0u) << bad.err;
+  WriteAll(File("bad.vcf"), "VirtualDub.video.filters.instance[1].Config(0, 1 , 2);\n");
+  EXPECT_EQ(Tovra("run -i in.y4m --script bad.vcf -o out2.y4m").code, 2);
+  WriteAll(File("bad.vcf"), "let x = 1\n");
+  EXPECT_EQ(Tovra("run -i in.y4m --script bad.vcf -o out2.y4m").code, 2);
+  EXPECT_FALSE(fs::exists(File("out2.y4m")));
+}
+
+TEST_F(TovraProgram, ListDescribeAndPreviewTalkToTheModule) {
+  const Outcome list = Tovra("list");
+  ASSERT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("\tRemove Frames v1.0.0\tFilter to remove frames.\n"), std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find("\tWide Sreen v2.1.0\tBlack WideScreen and left subtitles.[ASM] "
+                          "Optimised.\n"),
+            std::string::npos)
+      << list.out;
+
+  const Outcome describe = Tovra("describe -f \"remove frames\" -c \"Config(2, 1 , 4)\"");
+  ASSERT_EQ(describe.code, 0) << describe.err;
+  EXPECT_EQ(describe.out,
+            "filter:   Remove Frames v1.0.0\n"
+            "settings: Offset : 2 Removed : 1 Period : 4\n"
+            "script:   Config(2, 1 , 4)\n");
+
+  const Outcome preview =
+      Tovra("preview -q -i demo:interlaced --frames 12 -f remove --frame 5 -o p.png");
+  ASSERT_EQ(preview.code, 0) << preview.err;
+  EXPECT_EQ(PngSize(ReadAll(File("p.png"))), (std::pair<uint32_t, uint32_t>{2 * 720 + 8, 480}));
+  const Outcome past =
+      Tovra("preview -q -i demo:interlaced --frames 12 -f remove --frame 10 -o q.png");
+  EXPECT_EQ(past.code, 1);
+  EXPECT_FALSE(fs::exists(File("q.png")));
+}
+
+}  // namespace
