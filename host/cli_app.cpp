@@ -135,7 +135,6 @@ int RunCommandLine(int argc, char** argv) {
   RunArgs run;
   ChainOptions runChain;
   CLI::App* runCommand = app.add_subcommand("run", "Run a filter chain over a video");
-  AddHostOptions(runCommand, run.host);
   AddInputOptions(runCommand, run.input);
   runCommand
       ->add_option("-o,--output", run.output,
@@ -145,18 +144,19 @@ int RunCommandLine(int argc, char** argv) {
   runCommand->add_option("--preview", run.preview, "Also write a before/after PNG of one frame");
   runCommand->add_option("--preview-frame", run.previewFrame, "Output frame of the preview")
       ->check(CLI::NonNegativeNumber);
+  AddHostOptions(runCommand, run.host);
 
   RunArgs preview;
   ChainOptions previewChain;
   CLI::App* previewCommand =
       app.add_subcommand("preview", "Write one frame before and after the chain, side by side");
-  AddHostOptions(previewCommand, preview.host);
   AddInputOptions(previewCommand, preview.input);
   AddChainOptions(previewCommand, preview.chain, previewChain);
   previewCommand->add_option("--frame", preview.previewFrame, "Output frame to show")
       ->check(CLI::NonNegativeNumber)
       ->default_val(0);
   previewCommand->add_option("-o,--output", preview.preview, "The PNG file")->required();
+  AddHostOptions(previewCommand, preview.host);
 
   DemoArgs demo;
   CLI::App* demoCommand = app.add_subcommand(

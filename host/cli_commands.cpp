@@ -271,6 +271,8 @@ int DescribeCommand(const DescribeArgs& args, FILE* out) {
 
 int RunCommand(const RunArgs& args) {
   if (args.output.empty()) throw UsageError("no output (-o)");
+  if (args.output == "-" && isatty(STDOUT_FILENO))
+    throw UsageError("standard output is a terminal; send the video to a file or a pipe");
   const Job job = JobFrom(args);
   const JobResult result = Execute(job, {});
   if (!job.host.quiet) std::fprintf(stderr, "tovra: %s\n", Summary(job, result).c_str());

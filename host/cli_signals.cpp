@@ -9,7 +9,11 @@ namespace {
 // The one process-wide flag of the program: a signal handler can only reach a static.
 std::atomic<bool> stopRequested{false};
 
-extern "C" void OnStopSignal(int) { stopRequested.store(true); }
+// The first signal asks for a clean stop; a second one, should the run be stuck, ends it.
+extern "C" void OnStopSignal(int signal) {
+  stopRequested.store(true);
+  std::signal(signal, SIG_DFL);
+}
 
 }  // namespace
 
