@@ -20,6 +20,10 @@ set_target_properties(tovra_core PROPERTIES CXX_VISIBILITY_PRESET hidden
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR WIN32)
   target_compile_options(tovra_core PUBLIC -msse2)
 endif()
+if(WIN32)
+  # A 32-bit Windows host may call the module on a 4-byte-aligned stack; SSE2 spills need 16.
+  target_compile_options(tovra_core PRIVATE -mstackrealign)
+endif()
 
 add_library(Filtres_TOVRA SHARED $<TARGET_OBJECTS:tovra_core>)
 set_target_properties(Filtres_TOVRA PROPERTIES PREFIX "" OUTPUT_NAME "Filtres_TOVRA" SUFFIX ".vdf"
