@@ -37,13 +37,3 @@ add_executable(tovra tovra_main.cpp)
 target_link_libraries(tovra PRIVATE tovra_cli)
 set_target_properties(tovra PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 add_dependencies(tovra Filtres_TOVRA)
-
-# The test binary is defined later (tests/); hand it the runner and the program once it exists.
-function(tovra_link_cli_tests)
-  if(TARGET tovra_tests)
-    target_link_libraries(tovra_tests PRIVATE tovra_cli)
-    target_compile_definitions(tovra_tests PRIVATE TOVRA_PROGRAM_PATH="$<TARGET_FILE:tovra>")
-    add_dependencies(tovra_tests tovra)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tovra_link_cli_tests)
