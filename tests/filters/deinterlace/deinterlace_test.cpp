@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "frame/aligned_buffer.h"
 #include "frame/module_state.h"
 #include "tests/filters/deinterlace/deinterlace_model.h"
 
@@ -442,6 +445,83 @@ TEST(DeinterlaceStart, FileModeReadsTheRangeFileWithModes0To4) {
   }
   std::filesystem::remove(good);
   std::filesystem::remove(bad);
+}
+
+// An allocator that runs out of memory at one chosen allocation and keeps what is held.
+class FailingAllocator {
+ public:
+  explicit FailingAllocator(int failAt) {
+    failAt_ = failAt;
+    made_ = 0;
+    held_.clear();
+    previous_ = SetAllocatorForTesting(&kAllocator);
+  }
+  ~FailingAllocator() { SetAllocatorForTesting(previous_); }
+  static const std::set<void*>& held() { return held_; }
+
+ private:
+  static void* AllocateOrFail(size_t bytes) {
+    if (made_++ == failAt_) return nullptr;
+    void* allocation = std::malloc(bytes);
+    held_.insert(allocation);
+    return allocation;
+  }
+  static void Release(void* allocation) {
+    EXPECT_EQ(held_.erase(allocation), 1u) << "freed a buffer it did not hold";
+    std::free(allocation);
+  }
+  static constexpr AllocatorForTesting kAllocator{&AllocateOrFail, &Release};
+  static inline int failAt_ = 0, made_ = 0;
+  static inline std::set<void*> held_;
+  const AllocatorForTesting* previous_;
+};
+
+// Whichever allocation of Start runs out, Start frees everything it had and reports out of
+// memory; the same object then starts and runs once memory suffices.
+TEST(DeinterlaceStart, OutOfMemoryFreesEverythingItHad) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "deinterlace_out_of_memory.txt").string();
+  std::ofstream(path) << "0 0 1\n2 3 0\n";
+  struct Case {
+    const char* what;
+    int32_t host, format;
+    uint8_t mode;
+    bool fileMode;
+  };
+  const Case cases[] = {
+      {"row buffers, three planes", 14, YUV420Planar, 2, false},
+      {"row buffers and saved frame", 14, YUV422Planar, 1, true},
+      {"row buffers and Yadif history", 14, YUV411Planar, 5, false},
+      {"legacy bitmap, Yadif", 11, XRGB8888, 6, false},
+      {"packed, saved frame", 12, YUYV, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Layout layout{c.format, 24, 16};
+    Bench bench(c.host, layout);
+    bench.filter->settings.mode = c.mode;
+    bench.filter->settings.fileMode = c.fileMode;
+    std::snprintf(bench.filter->settings.fileName, kPathFieldSize, "%s", path.c_str());
+    bench.Describe();
+    for (int failAt = 0; failAt < 1000; ++failAt) {
+      FailingAllocator allocator(failAt);
+      const auto message = StartMessage(bench);
+      if (message) {
+        EXPECT_EQ(*message, "out of memory") << "allocation " << failAt;
+        EXPECT_TRUE(FailingAllocator::held().empty()) << "allocation " << failAt;
+        continue;
+      }
+      ASSERT_GT(failAt, 0) << "Start allocated nothing";
+      Planes frame(layout);
+      frame.FillRandom(3);
+      for (int n = 0; n < 3; ++n) bench.Run(frame);
+      EXPECT_FALSE(FailingAllocator::held().empty());
+      bench.filter->End();
+      EXPECT_TRUE(FailingAllocator::held().empty());
+      break;
+    }
+  }
+  std::filesystem::remove(path);
 }
 
 // ---- The methods on every format and processor path -----------------------------------------
