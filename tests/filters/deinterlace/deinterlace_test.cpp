@@ -726,4 +726,52 @@ TEST_F(DeinterlaceFileMode, AdjacentFreezeRanges) {
   EXPECT_TRUE(outputs[6]->SamePicture(*inputs[6]));
 }
 
+// Every Start counts frames from 0 again, reads the file again and forgets the saved frame.
+TEST(DeinterlaceFileModeRestart, StartRereadsTheFileAndCountsFromZero) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "deinterlace_restart.txt").string();
+  const Layout layout{YUV420Planar, 16, 8};
+  Bench bench(14, layout);
+  bench.filter->settings.fileMode = true;
+  std::snprintf(bench.filter->settings.fileName, kPathFieldSize, "%s", path.c_str());
+  bench.Describe();
+  const Rules rules = Rules::For(YUV420Planar, kCpus[4]);
+  struct Pass {
+    const char* file;
+    int frames;
+    // What frame n shows: -1 its input unchanged, a mode 1 to 4 that method, or 10 + m the
+    // output of frame m.
+    std::vector<int> shows;
+  };
+  const Pass passes[] = {
+      {"2 3 0\n0 0 4\n", 5, {4, -1, 11, 11, -1}},
+      {"0 1 0\n2 2 3\n", 4, {-1, -1, 3, -1}},  // nothing saved yet: the freeze shows input
+      {"1 1 1\n2 2 0\n", 3, {-1, 1, 11}},
+  };
+  for (const Pass& pass : passes) {
+    SCOPED_TRACE(pass.file);
+    std::ofstream(path) << pass.file;
+    bench.Start();
+    std::vector<std::unique_ptr<Planes>> inputs, outputs;
+    for (int n = 0; n < pass.frames; ++n) {
+      inputs.push_back(std::make_unique<Planes>(layout));
+      inputs.back()->FillRandom(static_cast<uint32_t>(100 + n));
+      outputs.push_back(std::make_unique<Planes>(*inputs.back()));
+      bench.Run(*outputs.back());
+      const int shows = pass.shows[static_cast<size_t>(n)];
+      if (shows < 0) {
+        EXPECT_TRUE(outputs[n]->SamePicture(*inputs[n])) << "frame " << n;
+      } else if (shows < 10) {
+        EXPECT_TRUE(Matches(*outputs[n], Expected(*inputs[n], static_cast<uint8_t>(shows), rules,
+                                                  true)))
+            << "frame " << n;
+      } else {
+        EXPECT_TRUE(outputs[n]->SamePicture(*outputs[shows - 10])) << "frame " << n;
+      }
+    }
+    bench.filter->End();
+  }
+  std::filesystem::remove(path);
+}
+
 }  // namespace
