@@ -762,8 +762,8 @@ TEST(DeinterlaceFileModeRestart, StartRereadsTheFileAndCountsFromZero) {
       if (shows < 0) {
         EXPECT_TRUE(outputs[n]->SamePicture(*inputs[n])) << "frame " << n;
       } else if (shows < 10) {
-        EXPECT_TRUE(Matches(*outputs[n], Expected(*inputs[n], static_cast<uint8_t>(shows), rules,
-                                                  true)))
+        EXPECT_TRUE(
+            Matches(*outputs[n], Expected(*inputs[n], static_cast<uint8_t>(shows), rules, true)))
             << "frame " << n;
       } else {
         EXPECT_TRUE(outputs[n]->SamePicture(*outputs[shows - 10])) << "frame " << n;
