@@ -79,6 +79,12 @@ class Engine {
   Engine(const Engine&) = delete;
 
   bool allocated() const { return allocated_; }
+  const YadifHistory& history() const { return history_; }
+  // What Start does between runs: the ring and the call counter start again.
+  void Restart() {
+    ResetYadifRing(history_);
+    counter_ = 0;
+  }
   // The frame as the call leaves it.
   Picture Run(const Picture& input) {
     Picture frame = input;
@@ -195,7 +201,9 @@ Picture ModelOutput(const std::vector<Picture>& frames, size_t n, bool mode6, bo
         if (hasAbove && hasBelow) {
           value = SpatialModel(cur, p, row - 1, row + 1, x);
         } else {
-          const int32_t first = odd ? 1 : 2 * fieldRows - 4, second = first + 2;
+          // The two kept rows nearest to the edge row; a plane of two rows has only one.
+          const int32_t first = fieldRows < 2 ? kept(0) : odd ? 1 : 2 * fieldRows - 4;
+          const int32_t second = fieldRows < 2 ? kept(0) : first + 2;
           const int mean = (cur.at(p, first, x) + cur.at(p, second, x) + 1) >> 1;
           value = (mean + nxt.at(p, row, x) + 1) >> 1;
         }
@@ -228,6 +236,16 @@ const Format kEveryFormat[] = {
     {"UYVY", ModeUYVY, 10, 10},
     {"XRGB8888", ModeXRGB8888, 5, 8},
     {"legacy RGB32", ModeLegacyRgb32, 9, 10},
+    // The smallest frames: 4:1:0 chroma planes of two rows (one row per field), 4:2:0 chroma of
+    // four rows (no clipped row).
+    {"YUV410 8 rows", ModeYUV410Planar, 8, 8},
+    {"YUV410 8 rows wide", ModeYUV410Planar, 133, 8},
+    {"YUV420 8 rows", ModeYUV420Planar, 8, 8},
+    // Rows of several 16-byte blocks and an overlapping last one, and more rows than d is kept.
+    {"Y8 wide", ModeY8, 101, 14},
+    {"YUV422 wide", ModeYUV422Planar, 97, 12},
+    {"YUYV wide", ModeYUYV, 29, 12},
+    {"legacy RGB32 wide", ModeLegacyRgb32, 23, 12},
 };
 
 // Moving stripes with a little noise (so that the band matters), or plain noise.
@@ -255,7 +273,7 @@ TEST(Yadif, EveryFormatModeFieldOrderAndPathFollowsThePerPixelStatement) {
         for (bool tff : {true, false})
           for (bool sse2 : {false, true}) {
             SCOPED_TRACE(Describe(format, mode6, tff, sse2) + (noise ? " noise" : " stripes"));
-            const std::vector<Picture> clip = MakeClip(format, noise, 5);
+            const std::vector<Picture> clip = MakeClip(format, noise, 7);
             Engine engine(format, mode6, tff, sse2);
             ASSERT_TRUE(engine.allocated());
             EXPECT_TRUE(engine.Run(clip[0]) == clip[0]) << "the priming call wrote";
@@ -263,6 +281,48 @@ TEST(Yadif, EveryFormatModeFieldOrderAndPathFollowsThePerPixelStatement) {
               EXPECT_TRUE(engine.Run(clip[n]) == ModelOutput(clip, n - 1, mode6, tff))
                   << "output of frame " << n - 1;
           }
+}
+
+// The ring after Start, after the priming call (two slots written) and after every later call.
+TEST(Yadif, RingIndicesStartPrimeAndAdvanceModuloThree) {
+  struct Ring {
+    int wr, cur, prv, nxt;
+  };
+  const Ring expected[] = {
+      {0, 1, 0, 2}, {2, 1, 0, 2}, {0, 2, 1, 0}, {1, 0, 2, 1}, {2, 1, 0, 2}, {0, 2, 1, 0}};
+  const Format format{"Y8", ModeY8, 16, 8};
+  const std::vector<Picture> clip = MakeClip(format, true, 5);
+  for (bool mode6 : {false, true}) {
+    Engine engine(format, mode6, true, false);
+    for (size_t call = 0; call < std::size(expected); ++call) {
+      SCOPED_TRACE("after call " + std::to_string(call) + (mode6 ? ", mode 6" : ", mode 5"));
+      const YadifHistory& h = engine.history();
+      EXPECT_EQ(h.wr, expected[call].wr);
+      EXPECT_EQ(h.cur, expected[call].cur);
+      EXPECT_EQ(h.prv, expected[call].prv);
+      EXPECT_EQ(h.nxt, expected[call].nxt);
+      if (call < clip.size()) engine.Run(clip[call]);
+    }
+  }
+}
+
+// After a restart the first call primes again and the history of the earlier run is never read.
+TEST(Yadif, RestartPrimesAgainAndForgetsTheEarlierRun) {
+  const Format formats[] = {{"YUV420", ModeYUV420Planar, 37, 12}, {"UYVY", ModeUYVY, 10, 10}};
+  for (const Format& format : formats)
+    for (bool mode6 : {false, true})
+      for (bool tff : {true, false})
+        for (bool sse2 : {false, true}) {
+          SCOPED_TRACE(Describe(format, mode6, tff, sse2));
+          Engine engine(format, mode6, tff, sse2);
+          for (const Picture& frame : MakeClip(format, true, 4)) engine.Run(frame);
+          engine.Restart();
+          const std::vector<Picture> clip = MakeClip(format, false, 4);
+          EXPECT_TRUE(engine.Run(clip[0]) == clip[0]) << "the priming call wrote";
+          for (size_t n = 1; n < clip.size(); ++n)
+            EXPECT_TRUE(engine.Run(clip[n]) == ModelOutput(clip, n - 1, mode6, tff))
+                << "output of frame " << n - 1;
+        }
 }
 
 // ---------------------------------------------------------------------------------------------
