@@ -114,7 +114,9 @@ std::string CommandName(const CLI::App& app) {
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
-  av_log_set_level(AV_LOG_ERROR);
+  // FFmpeg's own lines stay quiet: tovra says what went wrong in one line of its own, with
+  // what the demuxer logged (see DecoderSource).
+  av_log_set_level(AV_LOG_QUIET);
   CLI::App app{kDescription, "tovra"};
   app.footer(kFooter);
   app.require_subcommand(1);
@@ -166,9 +168,12 @@ int RunCommandLine(int argc, char** argv) {
   demoCommand->add_option("--preview", demo.preview, "The preview PNG")->default_val("demo.png");
   demoCommand->add_option("--frames", demo.frames, "Demo length in frames (default 300)")
       ->check(CLI::NonNegativeNumber);
-  demoCommand->add_option("--preview-frame", demo.previewFrame, "Output frame of the preview")
-      ->check(CLI::NonNegativeNumber)
-      ->default_val(42);
+  CLI::Option* demoPreviewFrame =
+      demoCommand
+          ->add_option("--preview-frame", demo.previewFrame,
+                       "Output frame of the preview (default 42, or the last of a shorter demo)")
+          ->check(CLI::NonNegativeNumber)
+          ->default_val(42);
 
   try {
     app.parse(argc, argv);
@@ -195,6 +200,7 @@ int RunCommandLine(int argc, char** argv) {
       CollectChain(previewCommand, previewChain, preview.chain);
       return PreviewCommand(preview);
     }
+    demo.previewFrameGiven = demoPreviewFrame->count() > 0;
     return DemoCommand(demo, stdout);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "tovra: %s; see 'tovra%s --help'\n", error.what(), help.c_str());

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "host/chain.h"
@@ -98,6 +99,8 @@ struct Job {
   std::string output;
   std::string preview;
   std::optional<int64_t> previewFrame;
+  // The preview frame is only a default: a shorter output shows its last frame instead.
+  bool previewFrameIsDefault = false;
   bool previewOnly = false;
   FILE* report = stderr;
 };
@@ -109,6 +112,7 @@ struct JobResult {
   StreamFormat chainOutput;
   std::vector<std::string> steps;  // "Remove Frames v1.0.0: Offset : 3 ..." per filter
   std::string sinkKind;
+  std::optional<int64_t> previewFrame;  // the output frame shown in the preview
   double seconds = 0;
 };
 
@@ -175,11 +179,15 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
     result.sinkKind = sink->Kind();
   }
 
+  result.previewFrame = job.previewFrame;
+  if (result.previewFrame && job.previewFrameIsDefault && outInfo.frameCount > 0)
+    result.previewFrame = std::min(*result.previewFrame, outInfo.frameCount - 1);
+
   chain.Start();
   const bool showProgress = !job.host.quiet && isatty(STDERR_FILENO);
   ProgressMeter meter(showProgress, job.previewOnly ? -1 : outInfo.frameCount);
   PipelineOptions options;
-  options.captureFrame = job.previewFrame;
+  options.captureFrame = result.previewFrame;
   options.stopAfterCapture = job.previewOnly;
   options.color = ColorInfo{in.colorSpace, in.colorRange};
   options.progress = [&](int64_t framesIn, int64_t framesOut) {
@@ -194,20 +202,22 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   }
   meter.Clear();
   chain.End();
-  if (sink) sink->Finish();
-  if (outInfo.frameCount >= 0 && !job.previewOnly && result.pipeline.framesOut < outInfo.frameCount)
-    Warn(job.host, "the input ended early: " + std::to_string(result.pipeline.framesOut) + " of " +
-                       std::to_string(outInfo.frameCount) + " frames came out");
-  if (job.previewFrame) {
+  // A preview that cannot be made fails the run before the video is put in place.
+  if (result.previewFrame) {
     if (!result.pipeline.capturedAfter)
-      throw std::runtime_error("--frame " + std::to_string(*job.previewFrame) +
+      throw std::runtime_error("--frame " + std::to_string(*result.previewFrame) +
                                " is past the end: the chain gives " +
                                std::to_string(result.pipeline.framesOut) + " frames");
     if (!result.pipeline.capturedBefore)
       throw std::runtime_error("the input frame of the preview frame was not kept");
+  }
+  if (sink) sink->Finish();
+  if (outInfo.frameCount >= 0 && !job.previewOnly && result.pipeline.framesOut < outInfo.frameCount)
+    Warn(job.host, "the input ended early: " + std::to_string(result.pipeline.framesOut) + " of " +
+                       std::to_string(outInfo.frameCount) + " frames came out");
+  if (result.previewFrame)
     WritePreviewPng(job.preview, *result.pipeline.capturedBefore, *result.pipeline.capturedAfter,
                     options.color);
-  }
   result.seconds = meter.seconds();
   return result;
 }
@@ -305,6 +315,7 @@ int DemoCommand(const DemoArgs& args, FILE* out) {
   job.output = args.output;
   job.preview = args.preview;
   job.previewFrame = args.previewFrame;
+  job.previewFrameIsDefault = !args.previewFrameGiven;
   // Drop one frame in five (30000/1001 to 24000/1001), then clean the letterbox bands while
   // keeping the subtitle.
   const std::vector<std::pair<std::string, std::string>> chain = {
@@ -319,7 +330,7 @@ int DemoCommand(const DemoArgs& args, FILE* out) {
     std::fprintf(out, "  %zu. %s\n", i + 1, result.steps[i].c_str());
   std::fprintf(out, "%s\n", Summary(job, result).c_str());
   std::fprintf(out, "preview: %s shows output frame %lld (from input frame %lld), before | after\n",
-               job.preview.c_str(), static_cast<long long>(args.previewFrame),
+               job.preview.c_str(), static_cast<long long>(*result.previewFrame),
                static_cast<long long>(result.pipeline.capturedOrigin));
   return kExitSuccess;
 }

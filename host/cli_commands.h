@@ -47,6 +47,7 @@ struct DemoArgs {
   std::string preview = "demo.png";
   int64_t frames = -1;
   int64_t previewFrame = 42;
+  bool previewFrameGiven = false;  // --preview-frame on the command line
 };
 
 // Each returns the exit code; failures are thrown (see RunCommandLine in cli_app.h).

@@ -3,14 +3,76 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 }
 
+#include <cstdarg>
+#include <cstdio>
 #include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tovra {
 
+// The first error FFmpeg logs about one context (the demuxer of a DecoderSource), kept for
+// tovra's own messages. FFmpeg logs through one callback for the whole process: this one notes
+// those errors and hands every message on to FFmpeg's printer, which follows av_log_set_level.
+class DemuxerLog {
+ public:
+  explicit DemuxerLog(const void* context) : context_(context) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { av_log_set_callback(&DemuxerLog::Callback); });
+    std::lock_guard lock(mutex_);
+    watches_.push_back(this);
+  }
+  ~DemuxerLog() {
+    std::lock_guard lock(mutex_);
+    std::erase(watches_, this);
+  }
+  DemuxerLog(const DemuxerLog&) = delete;
+  DemuxerLog& operator=(const DemuxerLog&) = delete;
+
+  // The first error logged since the last Take, or "" (and forgets it).
+  std::string Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(first_, {});
+  }
+
+ private:
+  static void Callback(void* context, int level, const char* format, va_list arguments) {
+    if (context != nullptr && level <= AV_LOG_ERROR) {
+      std::lock_guard lock(mutex_);
+      for (DemuxerLog* watch : watches_) {
+        if (watch->context_ != context || !watch->first_.empty()) continue;
+        char text[256] = {};
+        va_list copy;
+        va_copy(copy, arguments);
+        std::vsnprintf(text, sizeof text, format, copy);
+        va_end(copy);
+        std::string line = text;
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '.'))
+          line.pop_back();
+        watch->first_ = line;
+      }
+    }
+    av_log_default_callback(context, level, format, arguments);
+  }
+
+  static inline std::mutex mutex_;
+  static inline std::vector<DemuxerLog*> watches_;
+  const void* context_;
+  std::string first_;
+};
+
 namespace {
+
+// ": <what the demuxer logged>", or nothing.
+std::string Detail(DemuxerLog& log) {
+  const std::string logged = log.Take();
+  return logged.empty() ? std::string() : ": " + logged;
+}
 
 Rational ReduceRate(AVRational rate) {
   if (rate.num <= 0 || rate.den <= 0) return {25, 1};
@@ -48,11 +110,14 @@ DecoderSource::DecoderSource(const std::string& path, std::optional<int32_t> for
   auto fail = [&](const std::string& why) {
     avcodec_free_context(&codec_);
     avformat_close_input(&format_);
-    throw InputError(path + ": " + why);
+    throw InputError(path + ": " + why + (log_ ? Detail(*log_) : std::string()));
   };
+  format_ = avformat_alloc_context();
+  if (!format_) fail("out of memory");
+  log_ = std::make_unique<DemuxerLog>(format_);
   int result = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
   if (result < 0) {
-    format_ = nullptr;
+    format_ = nullptr;  // freed by avformat_open_input
     fail(AvErrorText(result));
   }
   result = avformat_find_stream_info(format_, nullptr);
@@ -83,6 +148,8 @@ DecoderSource::DecoderSource(const std::string& path, std::optional<int32_t> for
   info_.interlace = InterlaceOf(codec_->field_order);
   info_.colorSpace = codec_->colorspace;
   info_.colorRange = codec_->color_range;
+  // What the demuxer said while probing the file does not count against its frames.
+  log_->Take();
   const char* pixelName = av_get_pix_fmt_name(native_);
   info_.origin = std::string(decoder->name) + " " + std::to_string(info_.width) + "x" +
                  std::to_string(info_.height) + " " + (pixelName ? pixelName : "?");
@@ -104,7 +171,7 @@ bool DecoderSource::ReceiveFrame() {
     return false;
   }
   throw InputError(path_ + ": cannot decode frame " + std::to_string(decoded_) + ": " +
-                   AvErrorText(result));
+                   AvErrorText(result) + Detail(*log_));
 }
 
 Frame DecoderSource::Deliver() {
@@ -132,19 +199,23 @@ std::optional<Frame> DecoderSource::Next() {
     }
     const int result = av_read_frame(format_, packet_);
     if (result == AVERROR_EOF) {
+      // A demuxer that met a cut or damaged file says so in its log and then ends the input.
+      const std::string damage = log_->Take();
+      if (!damage.empty())
+        throw InputError(path_ + ": damaged or truncated input: " + damage);
       draining_ = true;
       avcodec_send_packet(codec_, nullptr);
       continue;
     }
     if (result < 0)
       throw InputError(path_ + ": cannot read frame " + std::to_string(decoded_) + ": " +
-                       AvErrorText(result));
+                       AvErrorText(result) + Detail(*log_));
     if (packet_->stream_index == stream_) {
       const int sent = avcodec_send_packet(codec_, packet_);
       av_packet_unref(packet_);
       if (sent < 0 && sent != AVERROR(EAGAIN))
         throw InputError(path_ + ": damaged video near frame " + std::to_string(decoded_) + ": " +
-                         AvErrorText(sent));
+                         AvErrorText(sent) + Detail(*log_));
     } else {
       av_packet_unref(packet_);
     }

@@ -16,10 +16,14 @@ struct AVFrame;
 
 namespace tovra {
 
+class DemuxerLog;
+
 class DecoderSource : public VideoSource {
  public:
   // Opens the file's best video stream. `format` picks the chain format of the frames; without
   // it the stream's own format when it is a chain format, else the nearest. Throws InputError.
+  // An error the demuxer logs while reading (a file cut short, damaged packets) fails the read
+  // at the end of the input with that message: the frames before it came out, not the whole.
   DecoderSource(const std::string& path, std::optional<int32_t> format, FrameSpacing spacing);
   ~DecoderSource() override;
   std::optional<Frame> Next() override;
@@ -42,6 +46,7 @@ class DecoderSource : public VideoSource {
   int64_t decoded_ = 0;
   AVPixelFormat native_ = AV_PIX_FMT_NONE;
   FrameConverter converter_;
+  std::unique_ptr<DemuxerLog> log_;
 };
 
 // FFmpeg's text for an error code.

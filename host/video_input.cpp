@@ -43,7 +43,8 @@ class LimitedSource final : public VideoSource {
   LimitedSource(std::unique_ptr<VideoSource> inner, int64_t limit)
       : inner_(std::move(inner)), limit_(limit) {
     info_ = inner_->info();
-    if (info_.frameCount < 0 || info_.frameCount > limit) info_.frameCount = limit;
+    // A length not known beforehand stays unknown: the input may end before the limit.
+    if (info_.frameCount > limit) info_.frameCount = limit;
   }
   std::optional<Frame> Next() override {
     if (delivered_ >= limit_) return std::nullopt;

@@ -15,9 +15,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "host/tovra_host.h"
+#include "platform/frame_records.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using namespace tovra;
 
 struct Outcome {
   int code = -1;
@@ -42,10 +46,15 @@ class TovraProgram : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(directory_); }
 
-  // Runs tovra in the test's directory; `arguments` are shell words.
-  Outcome Tovra(const std::string& arguments, const std::string& input = "/dev/null") {
-    const std::string command = "cd '" + directory_.string() + "' && '" TOVRA_PROGRAM_PATH "' " +
-                                arguments + " < " + input + " > .stdout 2> .stderr";
+  // Runs tovra in the test's directory; `arguments` are shell words. Standard input is the
+  // file `input`, or a pipe from it.
+  Outcome Tovra(const std::string& arguments, const std::string& input = "/dev/null",
+                bool throughPipe = false) {
+    const std::string program = "'" TOVRA_PROGRAM_PATH "' " + arguments;
+    const std::string command =
+        "cd '" + directory_.string() + "' && " +
+        (throughPipe ? "cat '" + input + "' | " + program : program + " < '" + input + "'") +
+        " > .stdout 2> .stderr";
     Outcome outcome;
     const int status = std::system(command.c_str());
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -266,6 +275,8 @@ TEST_F(TovraProgram, MistakesGiveOneLineAndTheirExitCode) {
        "--host-api 11 offers only xrgb8888 frames"},
       {"run -i in.y4m", 2, "--output is required"},
       {"run -i in.y4m -o out.y4m --module nowhere.vdf", 1, "cannot load ./nowhere.vdf"},
+      {"run -i in.y4m --frames 1 -o out.y4m --preview p.png --preview-frame 5", 1,
+       "--frame 5 is past the end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -280,6 +291,111 @@ TEST_F(TovraProgram, MistakesGiveOneLineAndTheirExitCode) {
       EXPECT_NE(outcome.err.find("--help"), std::string::npos) << outcome.err;
     }
   }
+}
+
+TEST_F(TovraProgram, CutOrDamagedEncodedInputsGiveOneLineAndLeaveNothing) {
+  std::string y4m = "YUV4MPEG2 W64 H48 F25:1 C420jpeg\n";
+  std::mt19937 random(3);
+  for (int frame = 0; frame < 40; ++frame) {
+    y4m += "FRAME\n";
+    for (int i = 0; i < 64 * 48 * 3 / 2; ++i) y4m.push_back(static_cast<char>(random()));
+  }
+  WriteAll(File("in.y4m"), y4m);
+  std::string noise(50000, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  WriteAll(File("noise.mkv"), noise);
+  std::vector<std::string> keep = {"in.y4m", "noise.mkv"};
+  for (const char* whole : {"whole.mkv", "whole.avi", "whole.mp4"}) {
+    ASSERT_EQ(Tovra(std::string("run -q -i in.y4m -o ") + whole).code, 0) << whole;
+    const std::string bytes = ReadAll(File(whole));
+    WriteAll(File(std::string("half-") + whole), bytes.substr(0, bytes.size() / 2));
+    keep.push_back(whole);
+    keep.push_back(std::string("half-") + whole);
+  }
+  std::sort(keep.begin(), keep.end());
+  for (const char* input : {"half-whole.mkv", "half-whole.avi", "half-whole.mp4", "noise.mkv"}) {
+    SCOPED_TRACE(input);
+    const Outcome outcome = Tovra(std::string("run -i ") + input + " -f remove -o out.mkv");
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err.rfind(std::string("tovra: ") + input + ": ", 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(Names(), keep);
+  }
+}
+
+TEST_F(TovraProgram, DeinterlaceWithLagGivesEveryInputFrameInItsPlace) {
+  constexpr int kWidth = 16, kHeight = 8, kFrames = 6;
+  Host host({.interfaceVersion = 14, .cpuFlags = 0, .mmxEnabled = false});
+  FilterModule module(host, TOVRA_MODULE_PATH);
+  const FilterDefinition* deinterlace = module.Find("Deinterlace");
+  if (deinterlace == nullptr) GTEST_SKIP() << "the module has no Deinterlace yet";
+  std::vector<Frame> frames;
+  std::string y4m = "YUV4MPEG2 W16 H8 F25:1 C444\n";
+  for (int n = 0; n < kFrames; ++n) {
+    frames.emplace_back(YUV444Planar, kWidth, kHeight);
+    frames.back().FillRandom(static_cast<uint32_t>(n + 1));
+    y4m += "FRAME\n";
+    for (int p = 0; p < 3; ++p)
+      for (int y = 0; y < kHeight; ++y)
+        y4m.append(reinterpret_cast<const char*>(frames.back().Row(p, y)), kWidth);
+  }
+  WriteAll(File("in.y4m"), y4m);
+  std::vector<Frame> expected;
+  {
+    HostedFilter filter(host, *deinterlace);
+    filter.CallScript("Config(5, 0, \"\")");
+    const OutputDescription out =
+        filter.DescribeOutput({.format = YUV444Planar, .width = kWidth, .height = kHeight});
+    ASSERT_EQ(out.lag, 1);
+    filter.Start();
+    expected = RunSequence(filter, frames);
+    filter.End();
+  }
+  ASSERT_EQ(expected.size(), static_cast<size_t>(kFrames));
+  std::string expectedY4m = "YUV4MPEG2 W16 H8 F25:1 C444\n";
+  for (const Frame& frame : expected) {
+    expectedY4m += "FRAME\n";
+    for (int p = 0; p < 3; ++p)
+      for (int y = 0; y < kHeight; ++y)
+        expectedY4m.append(reinterpret_cast<const char*>(frame.Row(p, y)), kWidth);
+  }
+  ASSERT_NE(expectedY4m, y4m);
+  for (const char* pad : {"0", "4"}) {
+    SCOPED_TRACE(pad);
+    const Outcome run = Tovra(std::string("run -q -i in.y4m -f deinterlace -c 'Config(5, 0, \"\")' "
+                                          "--cpu none -o out.y4m --pitch-pad ") + pad);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(ReadAll(File("out.y4m")) == expectedY4m);
+  }
+}
+
+TEST_F(TovraProgram, FramesLimitsAnyInputWithoutClaimingItEndedEarly) {
+  std::string y4m = "YUV4MPEG2 W4 H2 F30:1 C444\n";
+  for (int frame = 0; frame < 10; ++frame)
+    y4m += "FRAME\n" + std::string(24, static_cast<char>('a' + frame));
+  WriteAll(File("in.y4m"), y4m);
+  struct Case {
+    const char* frames;
+    const char* kept;  // the frames Remove Frames keeps, by their letters
+  };
+  for (const Case& c : {Case{"3", "abc"}, Case{"7", "abcefg"}, Case{"100", "abcefghj"}}) {
+    SCOPED_TRACE(c.frames);
+    std::string expected = "YUV4MPEG2 W4 H2 F24:1 C444\n";
+    for (const char frame : std::string(c.kept)) expected += "FRAME\n" + std::string(24, frame);
+    for (const char* input : {"in.y4m", "-"}) {
+      const Outcome run = Tovra(std::string("run -i ") + input + " --frames " + c.frames +
+                                    " -f remove -o -",
+                                File("in.y4m").string(), /*throughPipe=*/true);
+      ASSERT_EQ(run.code, 0) << run.err;
+      EXPECT_EQ(run.err.find("warning"), std::string::npos) << input << ": " << run.err;
+      EXPECT_TRUE(run.out == expected) << input;
+    }
+  }
+  // The demo's preview shows its last frame when the clip is shorter than the usual one.
+  const Outcome demo = Tovra("demo -q --frames 10");
+  ASSERT_EQ(demo.code, 0) << demo.err;
+  EXPECT_EQ(ProbeVideo(File("demo.mkv")).packets, 8);
+  EXPECT_EQ(PngSize(ReadAll(File("demo.png"))), (std::pair<uint32_t, uint32_t>{2 * 720 + 8, 480}));
 }
 
 TEST_F(TovraProgram, VirtualDubScriptsBuildTheChain) {
