@@ -169,11 +169,17 @@ void FilterChain::Describe(const StreamFormat& input, const FrameSpacing& spacin
     step.name = names_[i];
     step.input = current;
     step.output = out.stream;
+    if (host_.interfaceVersion() < 12) {
+      // An old host's records carry no rate and no count: its filters keep both as they come.
+      step.output.frameRateNumerator = current.frameRateNumerator;
+      step.output.frameRateDenominator = current.frameRateDenominator;
+      step.output.frameCount = current.frameCount;
+    }
     step.lag = out.lag;
     step.separateBuffers = out.separateBuffers;
     step.selectsFrames = filter.definition().prefetchWithPrefetcher != nullptr;
     steps_.push_back(step);
-    current = out.stream;
+    current = step.output;
   }
   output_ = current;
 }

@@ -252,6 +252,22 @@ TEST(ChainRunner, OutputDescriptionsFollowTheChainOrder) {
   EXPECT_EQ(outcome.stamps, (std::vector<uint16_t>{1, 4, 6, 9, 11, 14, 16, 19}));
 }
 
+TEST(ChainRunner, FiltersOfAnOldHostKeepTheRateAndCountTheyCannotSee) {
+  for (const int32_t version : {9, 11, 12, 14}) {
+    SCOPED_TRACE(version);
+    Host host({.interfaceVersion = version});
+    FilterModule module(host, TOVRA_MODULE_PATH);
+    FilterChain chain(host, {{module.Find("Wide Sreen"), {{"Config(2, 2)", ""}}},
+                             {module.Find("Wide Sreen"), {}}});
+    chain.Describe(Stream(XRGB8888, 12), {.bottomUp = version < 12}, false);
+    for (const ChainStep& step : chain.steps()) {
+      EXPECT_EQ(step.output.frameRateNumerator, 30000u);
+      EXPECT_EQ(step.output.frameRateDenominator, 1001u);
+      EXPECT_EQ(step.output.frameCount, 12);
+    }
+  }
+}
+
 TEST(ChainRunner, RefusedFormatNamesTheFilterAndWhatItAccepts) {
   Host host;
   FilterModule module(host, TOVRA_MODULE_PATH);
