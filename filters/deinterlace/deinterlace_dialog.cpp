@@ -61,10 +61,22 @@ class TOVRA_DeinterlaceDialog final : public FilterDialog<TOVRA_Deinterlace::Set
  private:
   void ShowSettings() override {
     ShowRadios(kMethods, MethodOf(settings->mode));
-    // The "Discard" group shows its own setting; reading the dialog then makes an Interpolate
-    // or Yadif mode agree with it.
-    Check(DiscardTopButton, !settings->discardBottom);
-    Check(DiscardBottomButton, settings->discardBottom);
+    // A mode that names its discarded field shows that field, so that OK keeps the mode.
+    bool discardBottom = settings->discardBottom;
+    switch (settings->mode) {
+      case TOVRA_Deinterlace::InterpolateDiscardTop:
+      case TOVRA_Deinterlace::YadifDiscardTop:
+        discardBottom = false;
+        break;
+      case TOVRA_Deinterlace::InterpolateDiscardBottom:
+      case TOVRA_Deinterlace::YadifDiscardBottom:
+        discardBottom = true;
+        break;
+      default:
+        break;
+    }
+    Check(DiscardTopButton, !discardBottom);
+    Check(DiscardBottomButton, discardBottom);
     Check(TopFirstButton, settings->topFieldFirst);
     Check(BottomFirstButton, !settings->topFieldFirst);
     Check(FileModeBox, settings->fileMode);
