@@ -9,6 +9,7 @@
 
 #include "tests/filters/deinterlace/deinterlace_model.h"
 #include "tests/host/loaded_module.h"
+#include "tests/support/temp_path.h"
 
 namespace tovra {
 namespace {
@@ -179,8 +180,7 @@ TEST(DeinterlaceHost, YadifKeepsTheFieldItNamesWithOneFrameOfLag) {
 
 // Freezing through the host, with the legacy bitmap: frames 2 to 4 show frame 1's output.
 TEST(DeinterlaceHost, FileModeFreezesAndBlendsPerRange) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "deinterlace_host_ranges.txt").string();
+  const std::string path = tovra::testing::UniqueTempPath("deinterlace_host_ranges.txt");
   std::ofstream(path) << "+1\n1 3 0\n0 0 1\n";  // frames 2-4 frozen, frame 1 blended
   for (int32_t version : {11, 14}) {
     Host host({.interfaceVersion = version});

@@ -20,6 +20,7 @@
 #include "frame/aligned_buffer.h"
 #include "frame/module_state.h"
 #include "tests/filters/deinterlace/deinterlace_model.h"
+#include "tests/support/temp_path.h"
 
 namespace {
 
@@ -425,9 +426,8 @@ TEST(DeinterlaceStart, SizeMessagesInOrder) {
 }
 
 TEST(DeinterlaceStart, FileModeReadsTheRangeFileWithModes0To4) {
-  const auto directory = std::filesystem::temp_directory_path();
-  const std::string good = (directory / "deinterlace_ranges_good.txt").string();
-  const std::string bad = (directory / "deinterlace_ranges_mode5.txt").string();
+  const std::string good = tovra::testing::UniqueTempPath("deinterlace_ranges_good.txt");
+  const std::string bad = tovra::testing::UniqueTempPath("deinterlace_ranges_mode5.txt");
   std::ofstream(good) << "0 10 0\n11 20 4\n";
   std::ofstream(bad) << "0 10 5\n";
   struct Case {
@@ -479,8 +479,7 @@ class FailingAllocator {
 // Whichever allocation of Start runs out, Start frees everything it had and reports out of
 // memory; the same object then starts and runs once memory suffices.
 TEST(DeinterlaceStart, OutOfMemoryFreesEverythingItHad) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "deinterlace_out_of_memory.txt").string();
+  const std::string path = tovra::testing::UniqueTempPath("deinterlace_out_of_memory.txt");
   std::ofstream(path) << "0 0 1\n2 3 0\n";
   struct Case {
     const char* what;
@@ -659,7 +658,8 @@ class DeinterlaceFileMode : public ::testing::Test {
   // and the outputs.
   void RunFile(const std::string& text, const Layout& layout, int frames,
                const Cpu& cpu = kCpus[4]) {
-    path_ = (std::filesystem::temp_directory_path() / "deinterlace_file_mode.txt").string();
+    if (!path_.empty()) std::filesystem::remove(path_);
+    path_ = tovra::testing::UniqueTempPath("deinterlace_file_mode.txt");
     std::ofstream(path_) << text;
     Bench bench(14, layout, cpu);
     bench.filter->settings.fileMode = true;
@@ -728,8 +728,7 @@ TEST_F(DeinterlaceFileMode, AdjacentFreezeRanges) {
 
 // Every Start counts frames from 0 again, reads the file again and forgets the saved frame.
 TEST(DeinterlaceFileModeRestart, StartRereadsTheFileAndCountsFromZero) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "deinterlace_restart.txt").string();
+  const std::string path = tovra::testing::UniqueTempPath("deinterlace_restart.txt");
   const Layout layout{YUV420Planar, 16, 8};
   Bench bench(14, layout);
   bench.filter->settings.fileMode = true;

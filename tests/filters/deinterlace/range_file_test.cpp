@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_path.h"
+
 namespace {
 
 struct HostError {
@@ -64,7 +66,7 @@ Outcome ReadFromMemory(const std::string& text, uint32_t lowest, uint32_t highes
   return {{}, message};
 }
 
-std::string TempPath(const std::string& leaf) { return ::testing::TempDir() + leaf; }
+std::string TempPath(const std::string& leaf) { return tovra::testing::UniqueTempPath(leaf); }
 
 void WriteFile(const std::string& path, const std::string& text) {
   FILE* file = std::fopen(path.c_str(), "wb");
