@@ -86,7 +86,8 @@ done
 }
 export DISPLAY=":$display"
 
-wineboot -i >"$work/wineboot.log" 2>&1
+# No .NET or HTML engine is needed: keep wineboot from offering to install them.
+WINEDLLOVERRIDES="mscoree=;mshtml=" timeout 600 wineboot -i >"$work/wineboot.log" 2>&1
 # Without a window manager a managed window costs seconds at every close.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1
 wineserver -w
