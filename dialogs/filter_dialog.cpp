@@ -57,7 +57,8 @@ intptr_t FilterDialogBase::HandleMessage(uint32_t message, uintptr_t first, intp
       return OnCommand(id) ? 1 : 0;
     }
     case DialogDestroy:
-      if (preview_ != nullptr && previewButtonId_ != 0) preview_->bindPreviewButton(nullptr);
+      // Every dialog releases the host's preview button, whether or not it has one to bind.
+      if (preview_ != nullptr) preview_->bindPreviewButton(nullptr);
       return 0;
     default:
       return 0;

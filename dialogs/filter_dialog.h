@@ -1,7 +1,8 @@
 // What every filter's configuration dialog does the same way: the settings are edited in place
 // and a copy taken at opening is put back on Cancel; OK reads the controls and ends with 1;
 // the "Show Preview" button is bound to the host's preview when there is one and stays greyed
-// otherwise; preview refreshes happen only when a preview exists.
+// otherwise; closing any dialog releases the preview button when there is a preview; preview
+// refreshes happen only when a preview exists.
 //
 // A filter dialog derives from FilterDialog<Settings> and provides ShowSettings (fill the
 // controls and set their enabling) and ReadControls (controls into the settings); it may add

@@ -222,6 +222,44 @@ TEST(FilterDialog, BrowseForATextFile) {
   }
 }
 
+// A dialog on a template without "Show Preview" (dialog 751): it binds nothing at opening, but
+// closing it still releases the host's preview button whenever there is a preview.
+class NoButtonDialog final : public FilterDialog<int> {
+ public:
+  NoButtonDialog(int& edited, const FilterActivation* activation)
+      : FilterDialog(751, edited, activation) {}
+
+ private:
+  void ShowSettings() override { ShowUnsigned(7051, static_cast<uint32_t>(*settings)); }
+  void ReadControls() override { ReadUnsignedInto(7051, *settings); }
+};
+
+TEST(FilterDialog, ClosingReleasesThePreviewButtonOfEveryDialog) {
+  for (const int button : {ControlOk, ControlCancel}) {
+    RecordingPreview preview;
+    const FilterActivation activation = ActivationWith(&preview);
+    int setting = 4;
+    NoButtonDialog dialog(setting, &activation);
+    ScriptedUser user([&](HeadlessDialog& open) {
+      EXPECT_TRUE(preview.calls.empty()) << "nothing is bound at opening";
+      open.Type(7051, "9");
+      open.Click(button);
+    });
+    HeadlessDesktop desktop(user);
+    EXPECT_EQ(dialog.Run(desktop.Handle()), button == ControlOk);
+    EXPECT_EQ(setting, button == ControlOk ? 9 : 4);
+    EXPECT_EQ(preview.calls,
+              (std::vector<RecordingPreview::Call>{{RecordingPreview::Bind, nullptr}}));
+  }
+  // Without a preview there is nobody to tell.
+  int setting = 4;
+  const FilterActivation activation = ActivationWith(nullptr);
+  NoButtonDialog dialog(setting, &activation);
+  ScriptedUser user([](HeadlessDialog& open) { open.PressOk(); });
+  HeadlessDesktop desktop(user);
+  EXPECT_TRUE(dialog.Run(desktop.Handle()));
+}
+
 TEST(FilterDialog, PreviewOfAnActivation) {
   RecordingPreview preview;
   const FilterActivation with = ActivationWith(&preview), without = ActivationWith(nullptr);

@@ -70,7 +70,7 @@ TEST(RemoveFramesDialog, ReadsTheThreeNumbersOnOkAndRestoresOnCancel) {
   }
 }
 
-TEST(RemoveFramesDialog, ShowsTheSettingsAndNeverTouchesThePreview) {
+TEST(RemoveFramesDialog, ShowsTheSettingsAndOnlyReleasesThePreviewButton) {
   TOVRA_RemoveFrames filter;
   filter.settings = {0, 12, -5};
   RecordingPreview preview;
@@ -87,7 +87,9 @@ TEST(RemoveFramesDialog, ShowsTheSettingsAndNeverTouchesThePreview) {
   EXPECT_TRUE(filter.Configure(desktop.Handle()));
   EXPECT_EQ(shown, (std::vector<std::string>{"0", "12", "-5"}));
   EXPECT_TRUE(Same(filter.settings, {0, 12, 30}));
-  EXPECT_TRUE(preview.calls.empty());
+  // No button to bind or toggle, no refresh: closing only releases the host's button.
+  EXPECT_EQ(preview.calls,
+            (std::vector<RecordingPreview::Call>{{RecordingPreview::Bind, nullptr}}));
 }
 
 TEST(RemoveFramesDialog, NobodyToAskMeansCancelled) {

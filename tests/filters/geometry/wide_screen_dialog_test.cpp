@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "filters/geometry/wide_screen.h"
 #include "tests/dialogs/dialog_test_support.h"
@@ -48,7 +49,9 @@ TEST(WideScreenDialog, BandHeightsKeepTheirLow16Bits) {
     EXPECT_EQ(shownBottom, "20");
     EXPECT_EQ(filter.settings.topSize, c.expectedTop);
     EXPECT_EQ(filter.settings.bottomSize, c.expectedBottom);
-    EXPECT_TRUE(preview.calls.empty());  // the dialog has no preview button
+    // No preview button and no refresh: closing only releases the host's button.
+    EXPECT_EQ(preview.calls,
+              (std::vector<RecordingPreview::Call>{{RecordingPreview::Bind, nullptr}}));
   }
 }
 
