@@ -6,6 +6,7 @@
 
 #include "platform/dialog_services.h"
 #include "platform/headless_dialog.h"
+#include "platform/video_filter_dialog.h"
 #include "tests/dialogs/dialog_test_support.h"
 
 namespace {
@@ -263,4 +264,76 @@ TEST(HeadlessDialogs, FileOpenGoesToTheUserOfTheOwningDialog) {
   const FileOpenRequest request{"Select File", "Text Files", "*.txt", true};
   EXPECT_FALSE(PlatformDialogServices().ChooseFileToOpen(nullptr, request, path, sizeof path));
   EXPECT_STREQ(path, "x");
+}
+
+// The shared window procedure of the dialog base: the init message brings the object as the
+// creation parameter, which is stored with the window and told its handle; every later message
+// goes to the stored object; with none stored nothing is called.
+namespace {
+
+struct RoutedDialog final : VDXVideoFilterDialog {
+  struct Seen {
+    uint32_t message;
+    WindowHandle window;  // the object's handle when the message arrived
+    intptr_t second;
+  };
+  std::vector<Seen> seen;
+  intptr_t HandleMessage(uint32_t message, uintptr_t first, intptr_t second) override {
+    seen.push_back({message, window, second});
+    if (message == DialogCommand && (first & 0xffff) == ControlOk) {
+      PlatformDialogServices().EndDialog(window, 5);
+      return 1;
+    }
+    return message == DialogInit ? 1 : 0;
+  }
+};
+
+struct PlainDialog final : VDXVideoFilterDialog {};
+
+}  // namespace
+
+TEST(HeadlessDialogs, TheBaseProcedureRoutesMessagesToTheStoredObject) {
+  RoutedDialog object;
+  WindowHandle window = nullptr;
+  ScriptedUser user([&](HeadlessDialog& dialog) {
+    window = dialog.Window();
+    EXPECT_EQ(PlatformDialogServices().GetUserData(window), &object);
+    dialog.Click(2004);
+    dialog.PressOk();
+  });
+  HeadlessDesktop desktop(user);
+  EXPECT_EQ(object.Show(desktop.Handle(), 201), 5);
+  EXPECT_EQ(object.window, window);
+  ASSERT_EQ(object.seen.size(), 4u);
+  EXPECT_EQ(object.seen[0].message, DialogInit);
+  EXPECT_EQ(object.seen[0].second, reinterpret_cast<intptr_t>(&object));
+  const uint32_t later[] = {DialogCommand, DialogCommand, DialogDestroy};
+  for (size_t i = 0; i < object.seen.size(); ++i) {
+    EXPECT_EQ(object.seen[i].window, window) << i;  // recorded before the handler runs
+    if (i > 0) {
+      EXPECT_EQ(object.seen[i].message, later[i - 1]) << i;
+    }
+  }
+}
+
+TEST(HeadlessDialogs, TheBaseHandlerAnswersZeroAndNoObjectGetsNothing) {
+  PlainDialog plain;
+  EXPECT_EQ(plain.HandleMessage(DialogInit, 0, 0), 0);
+  EXPECT_EQ(plain.HandleMessage(DialogCommand, ControlOk, 0), 0);
+  // The base handler ends nothing: OK is ignored and the dialog is cancelled when left.
+  ScriptedUser user([](HeadlessDialog& dialog) { dialog.PressOk(); });
+  HeadlessDesktop desktop(user);
+  EXPECT_EQ(plain.Show(desktop.Handle(), 751), 0);
+  EXPECT_NE(plain.window, nullptr);
+
+  // Once the window holds no object, its messages reach no handler.
+  RoutedDialog object;
+  ScriptedUser forgetting([&](HeadlessDialog& dialog) {
+    PlatformDialogServices().SetUserData(dialog.Window(), nullptr);
+    dialog.PressOk();
+  });
+  HeadlessDesktop other(forgetting);
+  EXPECT_EQ(object.Show(other.Handle(), 751), 0);
+  ASSERT_EQ(object.seen.size(), 1u);
+  EXPECT_EQ(object.seen[0].message, DialogInit);
 }
