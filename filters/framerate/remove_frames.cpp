@@ -11,18 +11,29 @@ bool AcceptedFormat(int32_t format) {
   return format >= XRGB1555 && format <= YUV410Planar && format != UnhandledFormat12;
 }
 
+// Frame numbers and counts come from the host and settings from the script, unchecked, so their
+// products and sums may leave the 64-bit range: they wrap around, as the 32-bit host's machine
+// arithmetic does, instead of overflowing.
+int64_t Times(int64_t x, int64_t y) {
+  return static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
+}
+int64_t Plus(int64_t x, int64_t y) {
+  return static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
+}
+
 }  // namespace
 
 int64_t TOVRA_RemoveFrames::SourceFrame(const Settings& s, int64_t n) {
   const int64_t keep = static_cast<int64_t>(s.period) - s.removed;
   if (keep <= 0) return n;  // only reachable before Start has accepted the settings
-  const int64_t q = n / keep, r = n - q * keep;
-  return q * s.period + r + (r >= s.offset ? s.removed : 0);
+  const int64_t q = n / keep, r = n - q * keep;  // |q * keep| <= |n|
+  return Plus(Times(q, s.period), r + (r >= s.offset ? s.removed : 0));
 }
 
 int64_t TOVRA_RemoveFrames::SurvivingCount(const Settings& s, int64_t count) {
   const int64_t keep = static_cast<int64_t>(s.period) - s.removed;
-  const int64_t q = count / s.period, r = count - q * s.period;
+  if (s.period <= 0 || keep <= 0) return count;  // DescribeOutput leaves such counts alone
+  const int64_t q = count / s.period, r = count - q * s.period;  // |q * period| <= |count|
   int64_t survivors;
   if (r <= s.offset) {
     survivors = r;
@@ -31,7 +42,7 @@ int64_t TOVRA_RemoveFrames::SurvivingCount(const Settings& s, int64_t count) {
   } else {
     survivors = r - s.removed;
   }
-  return q * keep + survivors;
+  return Plus(Times(q, keep), survivors);
 }
 
 int32_t TOVRA_RemoveFrames::DescribeOutput() {
