@@ -35,7 +35,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{8742514861359412280ull, 1820801989368220983ull, 3944491661u, 821518565u},
         Case{445363681616962640ull, 3787459155863482163ull, 313145730u, 2663052043u},
         Case{868196408185819179ull, 2687635328174246392ull, 463773893u, 1435683317u},
-        Case{8390539026135319669ull, 990120612517596917ull, 2261366949u, 266851274u}));
+        Case{8390539026135319669ull, 990120612517596917ull, 2261366949u, 266851274u},
+        // Worked out with exact big-integer arithmetic, one row per way the expansion ends:
+        // the saturation boundary (B x (2^32 - 1) itself is exact, one more saturates),
+        Case{3ull * 4294967295u, 3, 4294967295u, 1}, Case{3ull * 4294967295u + 1, 3, 4294967295u, 1},
+        Case{18446744073709551615ull, 4294967296ull, 4294967295u, 1},
+        Case{18446744073709551615ull, 18446744073709551614ull, 1, 1},
+        // a semiconvergent bounded by the numerator, by the denominator, by both,
+        Case{9260804146ull, 62, 3883563029u, 26},
+        Case{203309622342ull, 39998536069476ull, 20384075u, 4010302856u},
+        Case{3620536819889992376ull, 4155561520772834073ull, 3695585338u, 4241700331u},
+        // and the tie 2t = a, kept at the convergent or moved to the semiconvergent.
+        Case{2ull * 4294967295u - 1, 2, 4294967294u, 1},
+        Case{2106081007597ull, 235053, 259840756u, 29},
+        Case{13991873436950ull, 44041942763957ull, 321071355u, 1010629942u},
+        Case{6133995464ull, 2664654637ull, 3226380589u, 1401564453u},
+        Case{402111240693904714ull, 5524805788080849841ull, 300668507u, 4131033753u},
+        Case{17479309776365901899ull, 14445923975541790498ull, 3807637121u, 3146854028u}));
 
 TEST(FractionReduce, ApproximationIsCloseWhenTermsOverflow) {
   // A ratio of two large coprime numbers: the result must fit and be within 1/d^2 of A/B.

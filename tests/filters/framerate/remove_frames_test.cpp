@@ -2,6 +2,7 @@
 // selection, Start's checks, settings and script lines.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ TEST(RemoveFrames, RewritesRateAndCount) {
       // Settings that would divide by zero leave rate and count alone.
       {"Config(0, 0 , 0)", 30, 1, 10, 30, 1, 10},
       {"Config(0, 5 , 5)", 30, 1, 10, 30, 1, 10},
+      // A negative run adds frames; extreme counts wrap around, and a rate that no longer fits
+      // in 32 bits saturates.
+      {"Config(0, -1 , 2)", 30, 1, INT64_MAX, 45, 1, -4611686018427387905},
+      {"Config(0, -2147483648 , 2147483647)", 4294967295u, 1, 3, 4294967295u, 1, 2147483651},
   };
   Loaded loaded(14);
   for (const Case& c : cases) {
