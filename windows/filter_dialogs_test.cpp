@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/tovra_host.h"
 #include "tests/golden/module_under_test.h"
@@ -74,7 +75,8 @@ struct Instance {
 };
 
 TEST(WindowsFilterDialogs, WideScreenKeepsTypedSizesOnOkAndRestoresThemOnCancel) {
-  Instance wide("Wide Sreen");
+  tovra::RecordingPreview preview;
+  Instance wide("Wide Sreen", &preview);
   wide.filter.CallScript("Config(12, 34)");
   EXPECT_EQ(ConfigureWhileDriving(wide.filter, "TOVRA - Wide Screen Filter",
                                   [](DialogDriver& d) {
@@ -97,6 +99,10 @@ TEST(WindowsFilterDialogs, WideScreenKeepsTypedSizesOnOkAndRestoresThemOnCancel)
                                   }),
             1);
   EXPECT_EQ(wide.filter.ScriptLine(), "Config(5, 34)");
+  // No preview button: each closing only releases the host's button.
+  const PreviewCall release{PreviewCall::BindPreviewButton, nullptr};
+  EXPECT_EQ(preview.calls, (std::vector<PreviewCall>{release, release}));
+  EXPECT_EQ(preview.reservedCalls, 0);
 }
 
 TEST(WindowsFilterDialogs, RemoveFramesReadsNumbersAndKeepsFieldsThatAreNone) {
