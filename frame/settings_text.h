@@ -14,7 +14,8 @@ void FormatSettings(char* buffer, int capacity, const char* format, ...)
 #endif
     ;
 
-// A stored path as the script line shows it: every backslash doubled, at most 298 characters.
+// A stored path as the script line shows it: every backslash doubled, characters taken while
+// fewer than 298 are written (so at most 299: a backslash taken at 297 still becomes two).
 constexpr size_t kEscapedPathCapacity = 300;
 struct EscapedPath {
   char text[kEscapedPathCapacity];

@@ -13,6 +13,20 @@ TEST(FormatSettings, CutsToCapacityAndAlwaysEndsWithZero) {
   FormatSettings(untouched, 0, "abc");
   FormatSettings(untouched, -1, "abc");
   EXPECT_STREQ(untouched, "xyz");
+  // A text of capacity - 1 characters fits whole; one more character is cut.
+  struct Case {
+    int capacity;
+    const char* text;
+    const char* kept;
+  };
+  const Case cases[] = {{1, "abc", ""}, {4, "abc", "abc"}, {3, "abc", "ab"}, {5, "", ""}};
+  for (const Case& c : cases) {
+    char out[8];
+    std::memset(out, 'z', sizeof out);
+    FormatSettings(out, c.capacity, "%s", c.text);
+    EXPECT_STREQ(out, c.kept) << c.capacity;
+    for (size_t i = static_cast<size_t>(c.capacity); i < sizeof out; ++i) EXPECT_EQ(out[i], 'z');
+  }
 }
 
 TEST(EscapePath, DoublesBackslashesUpTo298Characters) {
@@ -21,6 +35,11 @@ TEST(EscapePath, DoublesBackslashesUpTo298Characters) {
   EXPECT_EQ(std::string(EscapePath(slashes.c_str()).text).size(), 298u);
   const std::string letters(400, 'a');
   EXPECT_EQ(std::string(EscapePath(letters.c_str()).text).size(), 298u);
+  // The limit is tested before each character: a backslash taken at 297 characters is still
+  // written as two.
+  const std::string odd = "a" + slashes;
+  EXPECT_EQ(std::string(EscapePath(odd.c_str()).text), "a" + std::string(298, '\\'));
+  EXPECT_STREQ(EscapePath("").text, "");
 }
 
 TEST(ScriptArguments, FlagsLowBitsAndLongPaths) {
