@@ -6,17 +6,36 @@
 #if INTPTR_MAX == INT32_MAX
 static_assert(sizeof(FilterDefinition) == 104);
 static_assert(offsetof(FilterDefinition, name) == 12);
+static_assert(offsetof(FilterDefinition, description) == 16);
+static_assert(offsetof(FilterDefinition, maker) == 20);
+static_assert(offsetof(FilterDefinition, privateData) == 24);
 static_assert(offsetof(FilterDefinition, instanceDataSize) == 28);
 static_assert(offsetof(FilterDefinition, construct) == 32);
+static_assert(offsetof(FilterDefinition, destroy) == 36);
+static_assert(offsetof(FilterDefinition, run) == 40);
+static_assert(offsetof(FilterDefinition, parameters) == 44);
 static_assert(offsetof(FilterDefinition, configure) == 48);
+static_assert(offsetof(FilterDefinition, legacySettingsString) == 52);
+static_assert(offsetof(FilterDefinition, start) == 56);
+static_assert(offsetof(FilterDefinition, end) == 60);
 static_assert(offsetof(FilterDefinition, scriptObject) == 64);
+static_assert(offsetof(FilterDefinition, scriptString) == 68);
+static_assert(offsetof(FilterDefinition, settingsString) == 72);
+static_assert(offsetof(FilterDefinition, serialize) == 76);
+static_assert(offsetof(FilterDefinition, deserialize) == 80);
 static_assert(offsetof(FilterDefinition, copy) == 84);
+static_assert(offsetof(FilterDefinition, legacyPrefetch) == 88);
+static_assert(offsetof(FilterDefinition, copyWithActivation) == 92);
 static_assert(offsetof(FilterDefinition, prefetchWithPrefetcher) == 96);
 static_assert(offsetof(FilterDefinition, event) == 100);
 
 static_assert(sizeof(ScriptObject) == 12);
+static_assert(offsetof(ScriptObject, methods) == 4);
 static_assert(sizeof(ScriptMethod) == 12);
+static_assert(offsetof(ScriptMethod, name) == 4);
+static_assert(offsetof(ScriptMethod, signature) == 8);
 static_assert(sizeof(ScriptValue) == 16);
+static_assert(offsetof(ScriptValue, type) == 0);
 static_assert(offsetof(ScriptValue, owner) == 4);
 static_assert(offsetof(ScriptValue, value) == 8);
 
