@@ -38,7 +38,10 @@ intptr_t FilterDialogBase::HandleMessage(uint32_t message, uintptr_t first, intp
       }
       return 1;
     case DialogCommand: {
-      if (initialising_) return 0;
+      // Nothing read while the controls are filled, nor once the dialog has ended: Windows takes
+      // the focus off an edit while an ended dialog goes down, and the edit's notice must not
+      // read the controls over the settings that Cancel has just put back.
+      if (initialising_ || ended_) return 0;
       const int id = ControlIdOf(first);
       if (id == ControlOk) {
         ReadControls();
@@ -150,4 +153,7 @@ void FilterDialogBase::ChooseTextFile(char (&path)[kPathFieldSize], int pathEdit
   ::ChooseTextFile(window, path, pathEditId);
 }
 
-void FilterDialogBase::End(intptr_t result) const { Services().EndDialog(window, result); }
+void FilterDialogBase::End(intptr_t result) {
+  ended_ = true;  // first: ending the dialog may send it commands
+  Services().EndDialog(window, result);
+}

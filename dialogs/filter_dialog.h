@@ -92,13 +92,15 @@ class FilterDialogBase : public VDXVideoFilterDialog {
   // The Browse button: the shared text-file chooser writing into `path` and edit `pathEditId`.
   void ChooseTextFile(char (&path)[kPathFieldSize], int pathEditId) const;
 
-  void End(intptr_t result) const;
+  // Ends the dialog; commands that arrive afterwards are ignored.
+  void End(intptr_t result);
 
  private:
   const int templateId_;
   FilterPreview* const preview_;
   const int previewButtonId_;
   bool initialising_ = false;
+  bool ended_ = false;
 };
 
 // Holds the pointer to the filter's settings and the copy for Cancel.

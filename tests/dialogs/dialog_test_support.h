@@ -61,7 +61,10 @@ class RecordingPreview final : public FilterPreview {
     if (onRefresh) onRefresh();
   }
   void Reserved7() override {}
-  void bindPreviewButton(WindowHandle button) override { calls.push_back({Bind, button}); }
+  void bindPreviewButton(WindowHandle button) override {
+    calls.push_back({Bind, button});
+    if (onBind) onBind(button);
+  }
 
   enum Kind { Toggle, Frame, Chain, Bind };
   struct Call {
@@ -71,6 +74,7 @@ class RecordingPreview final : public FilterPreview {
   };
   std::vector<Call> calls;
   std::function<void()> onRefresh;  // what the host's preview would see: the settings at refresh
+  std::function<void(WindowHandle)> onBind;
 };
 
 // An activation carrying only what dialogs look at.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -258,6 +259,52 @@ TEST(FilterDialog, ClosingReleasesThePreviewButtonOfEveryDialog) {
   ScriptedUser user([](HeadlessDialog& open) { open.PressOk(); });
   HeadlessDesktop desktop(user);
   EXPECT_TRUE(dialog.Run(desktop.Handle()));
+}
+
+// A dialog whose edit shows every change in the preview at once (as the colour, median and
+// chroma dialogs do). Windows takes the focus off that edit while an ended dialog goes down,
+// and the edit's notice reaches the dialog: it must not read the controls again.
+class LiveEditDialog final : public FilterDialog<FakeSettings> {
+ public:
+  LiveEditDialog(FakeSettings& edited, const FilterActivation* activation)
+      : FilterDialog(501, edited, activation, ShowPreview) {}
+
+ private:
+  void ShowSettings() override { SetText(PathEdit, settings->path); }
+  void ReadControls() override {
+    std::snprintf(settings->path, kPathFieldSize, "%s", Text(PathEdit).c_str());
+  }
+  bool OnCommand(int id) override {
+    if (id != PathEdit) return false;
+    ReadAndRefreshFrame();
+    return true;
+  }
+};
+
+TEST(FilterDialog, NoticesAfterTheEndReadNothing) {
+  constexpr uintptr_t kEditLostFocus = (uintptr_t{0x0200} << 16) | PathEdit;
+  for (const int button : {ControlOk, ControlCancel}) {
+    RecordingPreview preview;
+    const FilterActivation activation = ActivationWith(&preview);
+    FakeSettings settings;
+    LiveEditDialog dialog(settings, &activation);
+    std::vector<std::string> shown;
+    preview.onRefresh = [&] { shown.push_back(settings.path); };
+    intptr_t lateAnswer = -1;
+    preview.onBind = [&](WindowHandle released) {
+      if (released == nullptr) lateAnswer = dialog.HandleMessage(DialogCommand, kEditLostFocus, 0);
+    };
+    ScriptedUser user([&](HeadlessDialog& open) {
+      open.Type(PathEdit, "typed.txt");
+      if (button == ControlCancel) open.Type(PathEdit, "typed again.txt");
+      open.Click(button);
+    });
+    HeadlessDesktop desktop(user);
+    EXPECT_EQ(dialog.Run(desktop.Handle()), button == ControlOk);
+    EXPECT_STREQ(settings.path, button == ControlOk ? "typed.txt" : "old.txt");
+    EXPECT_EQ(lateAnswer, 0);
+    EXPECT_EQ(shown.size(), button == ControlOk ? 1u : 2u) << "no refresh after the end";
+  }
 }
 
 TEST(FilterDialog, PreviewOfAnActivation) {
