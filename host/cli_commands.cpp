@@ -121,10 +121,10 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
     throw UsageError("cannot tell the output format of '" + job.output + "' (" + OutputKindList() +
                      ")");
   if (job.input.input.empty()) throw UsageError("no input (-i)");
-  std::optional<RawSpec> raw;
+  std::optional<RawLayout> raw;
   if (!job.input.raw.empty()) {
     std::string why;
-    raw = ParseRawSpec(job.input.raw, &why);
+    raw = ParseRawLayout(job.input.raw, &why);
     if (!raw) throw UsageError(why);
   }
   const std::optional<int32_t> format = ChainFormatArg(job.input.format, job.host);

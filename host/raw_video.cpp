@@ -16,8 +16,8 @@ std::optional<int32_t> Dimension(std::string_view text) {
 
 }  // namespace
 
-std::optional<RawSpec> ParseRawSpec(std::string_view text, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::optional<RawSpec> {
+std::optional<RawLayout> ParseRawLayout(std::string_view text, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<RawLayout> {
     if (error) *error = why;
     return std::nullopt;
   };
@@ -25,26 +25,26 @@ std::optional<RawSpec> ParseRawSpec(std::string_view text, std::string* error) {
   const size_t colon = text.find(':');
   if (x == std::string_view::npos || colon == std::string_view::npos || x > colon)
     return fail("--raw wants WxH:FORMAT[:RATE], e.g. 720x480:yuv420p:30000/1001");
-  RawSpec spec;
+  RawLayout layout;
   const auto width = Dimension(text.substr(0, x));
   const auto height = Dimension(text.substr(x + 1, colon - x - 1));
   if (!width || !height) return fail("--raw: bad frame size in '" + std::string(text) + "'");
-  spec.width = *width;
-  spec.height = *height;
+  layout.width = *width;
+  layout.height = *height;
   std::string_view rest = text.substr(colon + 1);
   const size_t rateColon = rest.find(':');
   const auto format = ChainFormatFromName(rest.substr(0, rateColon));
   if (!format)
     return fail("--raw: unknown format '" + std::string(rest.substr(0, rateColon)) + "' (one of " +
                 ChainFormatList() + ")");
-  spec.format = *format;
+  layout.format = *format;
   if (rateColon != std::string_view::npos) {
     const auto rate = ParseRate(rest.substr(rateColon + 1));
     if (!rate)
       return fail("--raw: bad frame rate '" + std::string(rest.substr(rateColon + 1)) + "'");
-    spec.rate = *rate;
+    layout.rate = *rate;
   }
-  return spec;
+  return layout;
 }
 
 size_t RawFrameBytes(int32_t format, int32_t width, int32_t height) {
@@ -83,16 +83,16 @@ void WriteRawPicture(OutputFile& file, const Frame& frame) {
   }
 }
 
-RawSource::RawSource(const std::string& path, const RawSpec& spec, FrameSpacing spacing)
+RawSource::RawSource(const std::string& path, const RawLayout& layout, FrameSpacing spacing)
     : file_(path), spacing_(spacing) {
-  info_.width = spec.width;
-  info_.height = spec.height;
-  info_.format = spec.format;
-  info_.rate = spec.rate;
-  const size_t frameBytes = RawFrameBytes(spec.format, spec.width, spec.height);
+  info_.width = layout.width;
+  info_.height = layout.height;
+  info_.format = layout.format;
+  info_.rate = layout.rate;
+  const size_t frameBytes = RawFrameBytes(layout.format, layout.width, layout.height);
   if (file_.size() >= 0) info_.frameCount = file_.size() / static_cast<int64_t>(frameBytes);
-  info_.origin = "raw " + std::to_string(spec.width) + "x" + std::to_string(spec.height) + " " +
-                 ChainFormatName(spec.format);
+  info_.origin = "raw " + std::to_string(layout.width) + "x" + std::to_string(layout.height) + " " +
+                 ChainFormatName(layout.format);
 }
 
 std::optional<Frame> RawSource::Next() {

@@ -15,14 +15,14 @@
 namespace tovra {
 
 // --raw WxH:FORMAT[:RATE], e.g. "720x480:yuv420p:30000/1001" (rate 25 when left out).
-struct RawSpec {
+struct RawLayout {
   int32_t width = 0;
   int32_t height = 0;
   int32_t format = 0;
   Rational rate{25, 1};
 };
 // nullopt, with the reason in `error`, when the text does not read.
-std::optional<RawSpec> ParseRawSpec(std::string_view text, std::string* error);
+std::optional<RawLayout> ParseRawLayout(std::string_view text, std::string* error);
 
 size_t RawFrameBytes(int32_t format, int32_t width, int32_t height);
 // Reads one frame's planes into `frame`. False when the input ended before the frame's first
@@ -32,7 +32,7 @@ void WriteRawPicture(OutputFile& file, const Frame& frame);
 
 class RawSource : public VideoSource {
  public:
-  RawSource(const std::string& path, const RawSpec& spec, FrameSpacing spacing);
+  RawSource(const std::string& path, const RawLayout& layout, FrameSpacing spacing);
   std::optional<Frame> Next() override;
 
  private:

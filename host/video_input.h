@@ -16,7 +16,7 @@ namespace tovra {
 
 struct InputOptions {
   std::string name;
-  std::optional<RawSpec> raw;     // --raw: the name holds headerless frames of this shape
+  std::optional<RawLayout> raw;   // --raw: the name holds headerless frames of this shape
   std::optional<int32_t> format;  // --format: the chain format wanted
   int64_t frameLimit = -1;        // --frames: at most this many frames (-1: all)
   FrameSpacing spacing;           // layout of the delivered frames

@@ -130,17 +130,17 @@ TEST(VideoFormat, RatesFormatsAndRawShapesReadAsTyped) {
   EXPECT_TRUE(SameLayout(AV_PIX_FMT_YUVJ420P, YUV420Planar));
   EXPECT_FALSE(SameLayout(AV_PIX_FMT_NV12, YUV420Planar));
 
-  const std::optional<RawSpec> spec = ParseRawSpec("720x480:uyvy:30000/1001", nullptr);
-  ASSERT_TRUE(spec);
-  EXPECT_EQ(spec->width, 720);
-  EXPECT_EQ(spec->height, 480);
-  EXPECT_EQ(spec->format, UYVY);
-  EXPECT_EQ(spec->rate, (Rational{30000, 1001}));
-  EXPECT_EQ(ParseRawSpec("5x3:yuv420p", nullptr)->rate, (Rational{25, 1}));
+  const std::optional<RawLayout> layout = ParseRawLayout("720x480:uyvy:30000/1001", nullptr);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->width, 720);
+  EXPECT_EQ(layout->height, 480);
+  EXPECT_EQ(layout->format, UYVY);
+  EXPECT_EQ(layout->rate, (Rational{30000, 1001}));
+  EXPECT_EQ(ParseRawLayout("5x3:yuv420p", nullptr)->rate, (Rational{25, 1}));
   for (const char* bad : {"720x480", "720:480:yuv420p", "0x480:y8", "720x:y8", "7x5:nv12",
                           "7x5:y8:0", "x5:y8", "7x5:"}) {
     std::string why;
-    EXPECT_FALSE(ParseRawSpec(bad, &why)) << bad;
+    EXPECT_FALSE(ParseRawLayout(bad, &why)) << bad;
     EXPECT_FALSE(why.empty()) << bad;
   }
   // Odd sizes round the chroma up; packed rows hold whole pixel pairs.
