@@ -52,8 +52,8 @@ int Deserialize(FilterActivation* activation, const HostFunctions*, const char* 
   return Enter(activation)->LoadState(buffer, length);
 }
 
-bool PrefetchWithPrefetcher(const FilterActivation* activation, const HostFunctions*,
-                            int64_t frame, FramePrefetcher* prefetcher) {
+bool PrefetchWithPrefetcher(const FilterActivation* activation, const HostFunctions*, int64_t frame,
+                            FramePrefetcher* prefetcher) {
   return Enter(activation)->RequestSourceFrames(frame, prefetcher);
 }
 

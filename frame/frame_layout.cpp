@@ -2,30 +2,49 @@
 
 VideoMode ModeFromFormat(int32_t format) {
   switch (format) {
-    case XRGB8888: return ModeXRGB8888;
-    case YUYV: return ModeYUYV;
-    case UYVY: return ModeUYVY;
-    case YUV444Planar: return ModeYUV444Planar;
-    case YUV422Planar: return ModeYUV422Planar;
-    case YUV420Planar: return ModeYUV420Planar;
-    case YUV411Planar: return ModeYUV411Planar;
-    case YUV410Planar: return ModeYUV410Planar;
-    case Y8: return ModeY8;
-    default: return ModeLegacyRgb32;
+    case XRGB8888:
+      return ModeXRGB8888;
+    case YUYV:
+      return ModeYUYV;
+    case UYVY:
+      return ModeUYVY;
+    case YUV444Planar:
+      return ModeYUV444Planar;
+    case YUV422Planar:
+      return ModeYUV422Planar;
+    case YUV420Planar:
+      return ModeYUV420Planar;
+    case YUV411Planar:
+      return ModeYUV411Planar;
+    case YUV410Planar:
+      return ModeYUV410Planar;
+    case Y8:
+      return ModeY8;
+    default:
+      return ModeLegacyRgb32;
   }
 }
 
 int32_t FormatFromMode(VideoMode mode) {
   switch (mode) {
-    case ModeYUYV: return YUYV;
-    case ModeUYVY: return UYVY;
-    case ModeYUV444Planar: return YUV444Planar;
-    case ModeYUV422Planar: return YUV422Planar;
-    case ModeYUV420Planar: return YUV420Planar;
-    case ModeYUV411Planar: return YUV411Planar;
-    case ModeYUV410Planar: return YUV410Planar;
-    case ModeY8: return Y8;
-    default: return XRGB8888;
+    case ModeYUYV:
+      return YUYV;
+    case ModeUYVY:
+      return UYVY;
+    case ModeYUV444Planar:
+      return YUV444Planar;
+    case ModeYUV422Planar:
+      return YUV422Planar;
+    case ModeYUV420Planar:
+      return YUV420Planar;
+    case ModeYUV411Planar:
+      return YUV411Planar;
+    case ModeYUV410Planar:
+      return YUV410Planar;
+    case ModeY8:
+      return Y8;
+    default:
+      return XRGB8888;
   }
 }
 
@@ -39,20 +58,34 @@ PlaneShape PlaneGeometry(VideoMode mode, int plane, int32_t w, int32_t h) {
   if (plane == 0) {
     switch (mode) {
       case ModeLegacyRgb32:
-      case ModeXRGB8888: return {w, 4 * w, h};
+      case ModeXRGB8888:
+        return {w, 4 * w, h};
       case ModeYUYV:
-      case ModeUYVY: return {w, 4 * ((w + 1) / 2), h};
-      default: return {w, w, h};
+      case ModeUYVY:
+        return {w, 4 * ((w + 1) / 2), h};
+      default:
+        return {w, w, h};
     }
   }
   if (PlaneCount(mode) < 3 || plane > 2) return {0, 0, 0};
   int32_t cw = w, ch = h;
   switch (mode) {
-    case ModeYUV422Planar: cw = (w + 1) / 2; break;
-    case ModeYUV420Planar: cw = (w + 1) / 2; ch = (h + 1) / 2; break;
-    case ModeYUV411Planar: cw = (w + 3) / 4; break;
-    case ModeYUV410Planar: cw = (w + 3) / 4; ch = (h + 3) / 4; break;
-    default: break;
+    case ModeYUV422Planar:
+      cw = (w + 1) / 2;
+      break;
+    case ModeYUV420Planar:
+      cw = (w + 1) / 2;
+      ch = (h + 1) / 2;
+      break;
+    case ModeYUV411Planar:
+      cw = (w + 3) / 4;
+      break;
+    case ModeYUV410Planar:
+      cw = (w + 3) / 4;
+      ch = (h + 3) / 4;
+      break;
+    default:
+      break;
   }
   return {cw, cw, ch};
 }
@@ -123,8 +156,7 @@ FramePlanes PlanesOf(const FrameBitmap& bitmap, int32_t hostApiVersion) {
   return planes;
 }
 
-FramePlanes BottomUpPlanesOf(const FrameBitmap& bitmap, int32_t hostApiVersion,
-                             VideoMode mode) {
+FramePlanes BottomUpPlanesOf(const FrameBitmap& bitmap, int32_t hostApiVersion, VideoMode mode) {
   FramePlanes planes = PlanesOf(bitmap, hostApiVersion);
   if (hostApiVersion < 12) return planes;  // already the bottom row, pitch upward
   const Pixmap& pixmap = *bitmap.pixmap;

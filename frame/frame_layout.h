@@ -65,5 +65,4 @@ struct FramePlanes {
 };
 FramePlanes PlanesOf(const FrameBitmap& bitmap, int32_t hostApiVersion);
 // The same planes walked from the bottom row of the picture upward.
-FramePlanes BottomUpPlanesOf(const FrameBitmap& bitmap, int32_t hostApiVersion,
-                             VideoMode mode);
+FramePlanes BottomUpPlanesOf(const FrameBitmap& bitmap, int32_t hostApiVersion, VideoMode mode);

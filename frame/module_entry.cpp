@@ -37,8 +37,8 @@ extern "C" TOVRA_EXPORT int VirtualdubFilterModuleInit2(void* module,
   for (size_t i = 0; i < count; ++i) list[i] = nullptr;
   handleList = list;
   for (size_t i = 0; i < count; ++i) {
-    handleList[i] = hostFunctions->registerDefinition(module, RegistryLookup(i),
-                                                      kFilterDefinitionRecordSize);
+    handleList[i] =
+        hostFunctions->registerDefinition(module, RegistryLookup(i), kFilterDefinitionRecordSize);
   }
   handleCount = count;
   hostApiVersion = *version;

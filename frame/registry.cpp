@@ -28,9 +28,9 @@ FilterDefinition wideScreen = MakeDefinition<TOVRA_WideScreen>(
 const ScriptMethod removeFramesMethods[] = {
     {&adapters::ScriptConfig<TOVRA_RemoveFrames>, "Config", "0iii"}, kEndOfMethods};
 ScriptObject removeFramesScript{nullptr, removeFramesMethods, nullptr};
-FilterDefinition removeFrames = MakeDefinition<TOVRA_RemoveFrames>(
-    {"Remove Frames v1.0.0", "Filter to remove frames."}, &removeFramesScript, kConfigurable,
-    kSelectsFrames);
+FilterDefinition removeFrames =
+    MakeDefinition<TOVRA_RemoveFrames>({"Remove Frames v1.0.0", "Filter to remove frames."},
+                                       &removeFramesScript, kConfigurable, kSelectsFrames);
 
 // The host-visible order (indices of the full table); a filter joins in its place when built.
 FilterDefinition* const kRegistry[] = {

@@ -201,8 +201,7 @@ std::optional<Frame> DecoderSource::Next() {
     if (result == AVERROR_EOF) {
       // A demuxer that met a cut or damaged file says so in its log and then ends the input.
       const std::string damage = log_->Take();
-      if (!damage.empty())
-        throw InputError(path_ + ": damaged or truncated input: " + damage);
+      if (!damage.empty()) throw InputError(path_ + ": damaged or truncated input: " + damage);
       draining_ = true;
       avcodec_send_packet(codec_, nullptr);
       continue;

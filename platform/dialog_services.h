@@ -23,10 +23,10 @@ using DialogProcedure = intptr_t (*)(WindowHandle dialog, uint32_t message, uint
                                      intptr_t second);
 
 struct FileOpenRequest {
-  const char* title;        // "Select File"
-  const char* filterName;   // "Text Files"
+  const char* title;          // "Select File"
+  const char* filterName;     // "Text Files"
   const char* filterPattern;  // "*.txt"
-  bool promptToCreate;      // ask for confirmation when the named file does not exist
+  bool promptToCreate;        // ask for confirmation when the named file does not exist
 };
 
 class DialogServices {

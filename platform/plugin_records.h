@@ -26,7 +26,9 @@ enum ParamFlags : int32_t {
   PureTransform = 16,
 };
 constexpr int32_t LagFlags(int32_t frames) { return frames * 65536; }
-constexpr int32_t LagOf(int32_t flags) { return static_cast<int32_t>(static_cast<uint32_t>(flags) >> 16); }
+constexpr int32_t LagOf(int32_t flags) {
+  return static_cast<int32_t>(static_cast<uint32_t>(flags) >> 16);
+}
 
 // Callback signatures carried by a FilterDefinition.
 using FilterConstructProc = int (*)(FilterActivation*, const HostFunctions*);
@@ -34,7 +36,8 @@ using FilterDestroyProc = void (*)(FilterActivation*, const HostFunctions*);
 using FilterRunProc = int (*)(const FilterActivation*, const HostFunctions*);
 using FilterParamProc = int32_t (*)(FilterActivation*, const HostFunctions*);
 using FilterConfigureProc = int (*)(FilterActivation*, const HostFunctions*, WindowHandle parent);
-using FilterLegacyStringProc = void (*)(const FilterActivation*, const HostFunctions*, char* buffer);
+using FilterLegacyStringProc = void (*)(const FilterActivation*, const HostFunctions*,
+                                        char* buffer);
 using FilterStartProc = int (*)(FilterActivation*, const HostFunctions*);
 using FilterEndProc = int (*)(FilterActivation*, const HostFunctions*);
 using FilterScriptStringProc = bool (*)(FilterActivation*, const HostFunctions*, char* buffer,
@@ -133,7 +136,7 @@ struct HostFunctions {
   bool (*reserved2)();
   bool (*mmxEnabled)();
   void (*reserved4)(void*);
-  void (*reportOutOfMemory)();             // never returns
+  void (*reportOutOfMemory)();               // never returns
   void (*reportError)(const char* message);  // never returns
   int32_t (*cpuFlags)();
   int32_t (*reserved8)(char* buffer, int length);

@@ -52,10 +52,9 @@ int32_t TOVRA_RemoveFrames::DescribeOutput() {
     if (!AcceptedFormat(source.layout->format)) return NotSupported;
     const int64_t keep = static_cast<int64_t>(settings.period) - settings.removed;
     if (settings.period > 0 && keep > 0) {
-      const Fraction rate =
-          FractionReduce(uint64_t{destination.frameRateNumerator} * static_cast<uint64_t>(keep),
-                         uint64_t{destination.frameRateDenominator} *
-                             static_cast<uint64_t>(settings.period));
+      const Fraction rate = FractionReduce(
+          uint64_t{destination.frameRateNumerator} * static_cast<uint64_t>(keep),
+          uint64_t{destination.frameRateDenominator} * static_cast<uint64_t>(settings.period));
       destination.frameRateNumerator = rate.numerator;
       destination.frameRateDenominator = rate.denominator;
       destination.frameCount = SurvivingCount(settings, destination.frameCount);

@@ -152,8 +152,8 @@ TEST_F(Adapters, CopiesAreFieldByFieldWithTheirOwnHostAndActivation) {
     SCOPED_TRACE(newActivation ? "copy with new activation" : "copy");
     Instance copy;
     if (newActivation) {
-      adapters::CopyWithActivation<Probe>(&callActivation, &hostA, copy.storage,
-                                          &copy.activation, &hostB);
+      adapters::CopyWithActivation<Probe>(&callActivation, &hostA, copy.storage, &copy.activation,
+                                          &hostB);
     } else {
       adapters::Copy<Probe>(&callActivation, &hostB, copy.storage);
     }

@@ -21,8 +21,8 @@ struct Entry {
 };
 
 const Entry kFullTable[18] = {
-    {"Deinterlace v3.1.0", "Deinterlace blending frames. [ASM][MMX][SSE][SSE2] Optimised.",
-     "0iis", false},
+    {"Deinterlace v3.1.0", "Deinterlace blending frames. [ASM][MMX][SSE][SSE2] Optimised.", "0iis",
+     false},
     {"Sat/Hue/Bright/Contr v2.3.1",
      "[ASM][MMX][SSE][SSE2] Optimised.\nNote : Hue only work on planar YCbCr modes.", "0iiiiii",
      false},
@@ -40,8 +40,8 @@ const Entry kFullTable[18] = {
     {"VHS I v2.1.0", "Filter to remove VHS noise.", "0iii", false},
     {"VHS II v2.1.0", "Filter to remove VHS noise [lag 2].", "0iii", false},
     {"Wide Sreen v2.1.0", "Black WideScreen and left subtitles.[ASM] Optimised.", "0ii", false},
-    {"Auto YUY2 v1.2.0", "Convert Planar4:2:0 to severals 4:2:2 modes. [SSE2] Optimised.",
-     "0iii", false},
+    {"Auto YUY2 v1.2.0", "Convert Planar4:2:0 to severals 4:2:2 modes. [SSE2] Optimised.", "0iii",
+     false},
     {"VHS III v2.1.0", "Filter to remove VHS noise.[ASM][SSE][SSE2] Optimised. Lag 2",
      "0iiiiiiiiiiiiiii", false},
     {"Chroma Shift v1.2.1", "Shift chrominace channels", "0iiiiii", false},

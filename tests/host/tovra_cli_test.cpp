@@ -363,7 +363,8 @@ TEST_F(TovraProgram, DeinterlaceWithLagGivesEveryInputFrameInItsPlace) {
   for (const char* pad : {"0", "4"}) {
     SCOPED_TRACE(pad);
     const Outcome run = Tovra(std::string("run -q -i in.y4m -f deinterlace -c 'Config(5, 0, \"\")' "
-                                          "--cpu none -o out.y4m --pitch-pad ") + pad);
+                                          "--cpu none -o out.y4m --pitch-pad ") +
+                              pad);
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_TRUE(ReadAll(File("out.y4m")) == expectedY4m);
   }
@@ -383,9 +384,9 @@ TEST_F(TovraProgram, FramesLimitsAnyInputWithoutClaimingItEndedEarly) {
     std::string expected = "YUV4MPEG2 W4 H2 F24:1 C444\n";
     for (const char frame : std::string(c.kept)) expected += "FRAME\n" + std::string(24, frame);
     for (const char* input : {"in.y4m", "-"}) {
-      const Outcome run = Tovra(std::string("run -i ") + input + " --frames " + c.frames +
-                                    " -f remove -o -",
-                                File("in.y4m").string(), /*throughPipe=*/true);
+      const Outcome run =
+          Tovra(std::string("run -i ") + input + " --frames " + c.frames + " -f remove -o -",
+                File("in.y4m").string(), /*throughPipe=*/true);
       ASSERT_EQ(run.code, 0) << run.err;
       EXPECT_EQ(run.err.find("warning"), std::string::npos) << input << ": " << run.err;
       EXPECT_TRUE(run.out == expected) << input;

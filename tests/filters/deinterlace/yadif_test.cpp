@@ -288,8 +288,8 @@ TEST(Yadif, RingIndicesStartPrimeAndAdvanceModuloThree) {
   struct Ring {
     int wr, cur, prv, nxt;
   };
-  const Ring expected[] = {
-      {0, 1, 0, 2}, {2, 1, 0, 2}, {0, 2, 1, 0}, {1, 0, 2, 1}, {2, 1, 0, 2}, {0, 2, 1, 0}};
+  const Ring expected[] = {{0, 1, 0, 2}, {2, 1, 0, 2}, {0, 2, 1, 0},
+                           {1, 0, 2, 1}, {2, 1, 0, 2}, {0, 2, 1, 0}};
   const Format format{"Y8", ModeY8, 16, 8};
   const std::vector<Picture> clip = MakeClip(format, true, 5);
   for (bool mode6 : {false, true}) {

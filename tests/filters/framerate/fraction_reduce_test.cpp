@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{8390539026135319669ull, 990120612517596917ull, 2261366949u, 266851274u},
         // Worked out with exact big-integer arithmetic, one row per way the expansion ends:
         // the saturation boundary (B x (2^32 - 1) itself is exact, one more saturates),
-        Case{3ull * 4294967295u, 3, 4294967295u, 1}, Case{3ull * 4294967295u + 1, 3, 4294967295u, 1},
+        Case{3ull * 4294967295u, 3, 4294967295u, 1},
+        Case{3ull * 4294967295u + 1, 3, 4294967295u, 1},
         Case{18446744073709551615ull, 4294967296ull, 4294967295u, 1},
         Case{18446744073709551615ull, 18446744073709551614ull, 1, 1},
         // a semiconvergent bounded by the numerator, by the denominator, by both,

@@ -48,14 +48,23 @@ TEST(RemoveFramesCount, SurvivorsOfTheLastIncompletePeriod) {
     int64_t in, out;
   };
   const Case cases[] = {
-      {{3, 1, 5}, 1000, 800},  {{3, 1, 5}, 1003, 803}, {{3, 1, 5}, 1004, 803},
-      {{3, 1, 5}, 1005, 804},  {{3, 1, 5}, -1, -1},    {{3, 1, 5}, 0, 0},
-      {{0, 0, 5}, 1234, 1234}, {{1, 2, 5}, 7, 4},      {{1, 2, 5}, 8, 4},
+      {{3, 1, 5}, 1000, 800},
+      {{3, 1, 5}, 1003, 803},
+      {{3, 1, 5}, 1004, 803},
+      {{3, 1, 5}, 1005, 804},
+      {{3, 1, 5}, -1, -1},
+      {{3, 1, 5}, 0, 0},
+      {{0, 0, 5}, 1234, 1234},
+      {{1, 2, 5}, 7, 4},
+      {{1, 2, 5}, 8, 4},
       {{1, 2, 5}, 9, 5},
       // Negative offsets: the count follows its own rule (the survivors of the last period are
       // the offset itself when r lies in the removed run), whatever the mapping does.
-      {{-1, 1, 5}, 10, 7},     {{-1, 1, 5}, 11, 8},    {{-1, 1, 5}, -1, -1},
-      {{-2, 1, 5}, -1, -2},    {{-3, 1, 5}, -7, -7},
+      {{-1, 1, 5}, 10, 7},
+      {{-1, 1, 5}, 11, 8},
+      {{-1, 1, 5}, -1, -1},
+      {{-2, 1, 5}, -1, -2},
+      {{-3, 1, 5}, -7, -7},
       // Negative removed runs add frames.
       {{0, -2, 5}, 12, 18},
       // Huge counts whose results fit.
