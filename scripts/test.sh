@@ -7,6 +7,9 @@ jobs=$(nproc)
 
 scripts/install_deps.sh
 
+# Layout is clang-format's (the repository's .clang-format).
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build
 ctest --test-dir build --output-on-failure -j "$jobs"
