@@ -3,6 +3,7 @@
 #include "filters/deinterlace/deinterlace.h"
 #include "filters/framerate/remove_frames.h"
 #include "filters/geometry/wide_screen.h"
+#include "filters/noise/median.h"
 #include "frame/adapters.h"
 
 namespace {
@@ -17,6 +18,13 @@ ScriptObject deinterlaceScript{nullptr, deinterlaceMethods, nullptr};
 FilterDefinition deinterlace = MakeDefinition<TOVRA_Deinterlace>(
     {"Deinterlace v3.1.0", "Deinterlace blending frames. [ASM][MMX][SSE][SSE2] Optimised."},
     &deinterlaceScript, kConfigurable, kPassesFrames);
+
+const ScriptMethod medianMethods[] = {
+    {&adapters::ScriptConfig<TOVRA_Median>, "Config", "0iiiiiiiiiiii"}, kEndOfMethods};
+ScriptObject medianScript{nullptr, medianMethods, nullptr};
+FilterDefinition median =
+    MakeDefinition<TOVRA_Median>({"Median v2.2.0", "Median filter with threshold."}, &medianScript,
+                                 kConfigurable, kPassesFrames);
 
 const ScriptMethod wideScreenMethods[] = {
     {&adapters::ScriptConfig<TOVRA_WideScreen>, "Config", "0ii"}, kEndOfMethods};
@@ -35,6 +43,7 @@ FilterDefinition removeFrames =
 // The host-visible order (indices of the full table); a filter joins in its place when built.
 FilterDefinition* const kRegistry[] = {
     /* 0 */ &deinterlace,
+    /* 8 */ &median,
     /* 12 */ &wideScreen,
     /* 17 */ &removeFrames,
 };

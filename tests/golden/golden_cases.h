@@ -135,6 +135,13 @@ inline std::vector<GoldenCase> GoldenCases() {
       {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
        YUV410Planar},
       {{64, 48, "packed"}, {38, 24, "offgrid"}}, true);
+  add("Median",
+      {"Config(1, 1, 1, 17, 11, 8, 0, 1, 0, 0, 0, 0)", "Config(2, 2, 2, 0, 5, 9, 0, 2, 1, 0, 0, 0)",
+       "Config(3, 2, 1, 10, 0, 0, 1, 3, 0, 0, 1, 0)",
+       "Config(2, 1, 2, 4, 0, 30, 0, 1, 1, 0, 0, 0)"},
+      {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
+       YUV410Planar},
+      {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   return cases;
 }
 
