@@ -1,6 +1,7 @@
 #include "frame/registry.h"
 
 #include "filters/deinterlace/deinterlace.h"
+#include "filters/deinterlace/smart_deinterlace.h"
 #include "filters/framerate/remove_frames.h"
 #include "filters/geometry/wide_screen.h"
 #include "filters/noise/median.h"
@@ -26,6 +27,13 @@ FilterDefinition median =
     MakeDefinition<TOVRA_Median>({"Median v2.2.0", "Median filter with threshold."}, &medianScript,
                                  kConfigurable, kPassesFrames);
 
+const ScriptMethod smartDeinterlaceMethods[] = {
+    {&adapters::ScriptConfig<TOVRA_Smart_Deinterlace>, "Config", "0iiiii"}, kEndOfMethods};
+ScriptObject smartDeinterlaceScript{nullptr, smartDeinterlaceMethods, nullptr};
+FilterDefinition smartDeinterlace = MakeDefinition<TOVRA_Smart_Deinterlace>(
+    {"Smart Deinterlace v2.1.0", "Smart Deinterlace (Based Orvane). [MMX][SSE] Optimised."},
+    &smartDeinterlaceScript, kConfigurable, kPassesFrames);
+
 const ScriptMethod wideScreenMethods[] = {
     {&adapters::ScriptConfig<TOVRA_WideScreen>, "Config", "0ii"}, kEndOfMethods};
 ScriptObject wideScreenScript{nullptr, wideScreenMethods, nullptr};
@@ -44,6 +52,7 @@ FilterDefinition removeFrames =
 FilterDefinition* const kRegistry[] = {
     /* 0 */ &deinterlace,
     /* 8 */ &median,
+    /* 9 */ &smartDeinterlace,
     /* 12 */ &wideScreen,
     /* 17 */ &removeFrames,
 };
