@@ -18,7 +18,9 @@ target_include_directories(tovra_core PUBLIC ${PROJECT_SOURCE_DIR})
 set_target_properties(tovra_core PROPERTIES CXX_VISIBILITY_PRESET hidden
                                             VISIBILITY_INLINES_HIDDEN ON)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR WIN32)
-  target_compile_options(tovra_core PUBLIC -msse2)
+  # Doubles in SSE2 registers, not the x87's wider ones: tables built from floating-point
+  # expressions come out the same as on 64-bit builds.
+  target_compile_options(tovra_core PUBLIC -msse2 -mfpmath=sse)
 endif()
 if(WIN32)
   # A 32-bit Windows host may call the module on a 4-byte-aligned stack; SSE2 spills need 16.

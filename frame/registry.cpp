@@ -3,6 +3,7 @@
 #include "filters/deinterlace/deinterlace.h"
 #include "filters/deinterlace/smart_deinterlace.h"
 #include "filters/framerate/remove_frames.h"
+#include "filters/geometry/add_border.h"
 #include "filters/geometry/wide_screen.h"
 #include "filters/noise/median.h"
 #include "frame/adapters.h"
@@ -41,6 +42,12 @@ FilterDefinition wideScreen = MakeDefinition<TOVRA_WideScreen>(
     {"Wide Sreen v2.1.0", "Black WideScreen and left subtitles.[ASM] Optimised."},
     &wideScreenScript, kConfigurable, kPassesFrames);
 
+const ScriptMethod addBorderMethods[] = {
+    {&adapters::ScriptConfig<TOVRA_AddBorder>, "Config", "0iiiiiii"}, kEndOfMethods};
+ScriptObject addBorderScript{nullptr, addBorderMethods, nullptr};
+FilterDefinition addBorder = MakeDefinition<TOVRA_AddBorder>(
+    {"Add Border v1.0.0", "Add boder to picture."}, &addBorderScript, kConfigurable, kPassesFrames);
+
 const ScriptMethod removeFramesMethods[] = {
     {&adapters::ScriptConfig<TOVRA_RemoveFrames>, "Config", "0iii"}, kEndOfMethods};
 ScriptObject removeFramesScript{nullptr, removeFramesMethods, nullptr};
@@ -54,6 +61,7 @@ FilterDefinition* const kRegistry[] = {
     /* 8 */ &median,
     /* 9 */ &smartDeinterlace,
     /* 12 */ &wideScreen,
+    /* 16 */ &addBorder,
     /* 17 */ &removeFrames,
 };
 
