@@ -4,6 +4,7 @@
 #include "filters/deinterlace/smart_deinterlace.h"
 #include "filters/framerate/remove_frames.h"
 #include "filters/geometry/add_border.h"
+#include "filters/geometry/chroma_shift.h"
 #include "filters/geometry/wide_screen.h"
 #include "filters/noise/median.h"
 #include "frame/adapters.h"
@@ -42,6 +43,13 @@ FilterDefinition wideScreen = MakeDefinition<TOVRA_WideScreen>(
     {"Wide Sreen v2.1.0", "Black WideScreen and left subtitles.[ASM] Optimised."},
     &wideScreenScript, kConfigurable, kPassesFrames);
 
+const ScriptMethod chromaShiftMethods[] = {
+    {&adapters::ScriptConfig<TOVRA_ChromaShift>, "Config", "0iiiiii"}, kEndOfMethods};
+ScriptObject chromaShiftScript{nullptr, chromaShiftMethods, nullptr};
+FilterDefinition chromaShift =
+    MakeDefinition<TOVRA_ChromaShift>({"Chroma Shift v1.2.1", "Shift chrominace channels"},
+                                      &chromaShiftScript, kConfigurable, kPassesFrames);
+
 const ScriptMethod addBorderMethods[] = {
     {&adapters::ScriptConfig<TOVRA_AddBorder>, "Config", "0iiiiiii"}, kEndOfMethods};
 ScriptObject addBorderScript{nullptr, addBorderMethods, nullptr};
@@ -61,6 +69,7 @@ FilterDefinition* const kRegistry[] = {
     /* 8 */ &median,
     /* 9 */ &smartDeinterlace,
     /* 12 */ &wideScreen,
+    /* 15 */ &chromaShift,
     /* 16 */ &addBorder,
     /* 17 */ &removeFrames,
 };

@@ -144,6 +144,10 @@ inline std::vector<GoldenCase> GoldenCases() {
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   add("Smart Deinterlace", {"Config(10, 0, 1, 1, 0)", "Config(30, 1, 2, 1, 0)"}, {XRGB8888},
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+  add("Chroma Shift",
+      {"Config(1, 1, 7, 1, 1, 7)", "Config(1, 1, 3, 1, 0, 5)", "Config(0, 1, 7, 1, 0, 2)"},
+      {XRGB8888, YUYV, UYVY, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar, YUV410Planar},
+      {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   add("Add Border",
       {"Config(0, 0, 0, 0, 0, 0, 0)", "Config(3, 5, 7, 2, 10, 200, 77)",
        "Config(4, 1, 1, 4, 255, 0, 0)"},
