@@ -110,7 +110,8 @@ TEST_F(EveryFilter, CopiesHoldTheirSettingsByValue) {
     for (bool newActivation : {false, true}) {
       HostedFilter copy = newActivation ? original.CopyWithNewActivation() : original.Copy();
       EXPECT_EQ(copy.ScriptLine(), before);
-      copy.CallScript(ConfigLine(config->signature, "7", 3));
+      // 9 everywhere is no filter's defaults (Chroma Shift's are 7 and flags of 1).
+      copy.CallScript(ConfigLine(config->signature, "9", 3));
       EXPECT_NE(copy.ScriptLine(), before);
       EXPECT_EQ(original.ScriptLine(), before);
       EXPECT_TRUE(copy.StorageGuardIntact());
