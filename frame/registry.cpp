@@ -1,5 +1,6 @@
 #include "frame/registry.h"
 
+#include "filters/colour/saturation.h"
 #include "filters/deinterlace/deinterlace.h"
 #include "filters/deinterlace/smart_deinterlace.h"
 #include "filters/framerate/remove_frames.h"
@@ -35,6 +36,13 @@ ScriptObject smartDeinterlaceScript{nullptr, smartDeinterlaceMethods, nullptr};
 FilterDefinition smartDeinterlace = MakeDefinition<TOVRA_Smart_Deinterlace>(
     {"Smart Deinterlace v2.1.0", "Smart Deinterlace (Based Orvane). [MMX][SSE] Optimised."},
     &smartDeinterlaceScript, kConfigurable, kPassesFrames);
+const ScriptMethod saturationMethods[] = {
+    {&adapters::ScriptConfig<TOVRA_Saturation>, "Config", "0iiiiii"}, kEndOfMethods};
+ScriptObject saturationScript{nullptr, saturationMethods, nullptr};
+FilterDefinition saturation = MakeDefinition<TOVRA_Saturation>(
+    {"Sat/Hue/Bright/Contr v2.3.1",
+     "[ASM][MMX][SSE][SSE2] Optimised.\nNote : Hue only work on planar YCbCr modes."},
+    &saturationScript, kConfigurable, kPassesFrames);
 
 const ScriptMethod wideScreenMethods[] = {
     {&adapters::ScriptConfig<TOVRA_WideScreen>, "Config", "0ii"}, kEndOfMethods};
@@ -66,6 +74,7 @@ FilterDefinition removeFrames =
 // The host-visible order (indices of the full table); a filter joins in its place when built.
 FilterDefinition* const kRegistry[] = {
     /* 0 */ &deinterlace,
+    /* 1 */ &saturation,
     /* 8 */ &median,
     /* 9 */ &smartDeinterlace,
     /* 12 */ &wideScreen,

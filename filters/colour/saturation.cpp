@@ -1,0 +1,172 @@
+#include "filters/colour/saturation.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "frame/module_state.h"
+#include "frame/settings_text.h"
+
+namespace {
+
+bool AcceptedFormat(int32_t format) {
+  switch (format) {
+    case XRGB8888:
+    case Y8:
+    case UYVY:
+    case YUYV:
+    case YUV444Planar:
+    case YUV422Planar:
+    case YUV420Planar:
+    case YUV411Planar:
+    case YUV410Planar:
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline const uint8_t* RowOf(const FramePlanes& planes, int plane, int32_t row) {
+  return planes.data[plane] + planes.pitch[plane] * row;
+}
+inline uint8_t* WritableRowOf(const FramePlanes& planes, int plane, int32_t row) {
+  return planes.data[plane] + planes.pitch[plane] * row;
+}
+
+void LookUpRow(const uint8_t* source, uint8_t* destination, int32_t n, const uint8_t* table) {
+  for (int32_t x = 0; x < n; ++x) destination[x] = table[source[x]];
+}
+
+}  // namespace
+
+int32_t TOVRA_Saturation::DescribeOutput() {
+  const int32_t host = HostApiVersion();
+  const FrameBitmap& source = *activation->source;
+  if (host >= 12 && !AcceptedFormat(source.layout->format)) return NotSupported;
+  activation->destination->offset = source.offset;
+  return host >= 14 ? AltFormats | PureTransform : AltFormats;
+}
+
+void TOVRA_Saturation::Start() {
+  const int32_t host = HostApiVersion();
+  layout = FillFrameLayout(*activation, host, RowWalk::BufferOrder);
+  width = layout.source.width[0];
+  height = layout.source.height[0];
+  videoMode = ModeLegacyRgb32;
+  if (host >= 12) {
+    // A format the filter refused never runs; should a host start it anyway, nothing is touched.
+    const int32_t format = activation->source->pixmap->format;
+    if (!AcceptedFormat(format)) width = height = 0;
+    videoMode = ModeFromFormat(format);
+  }
+  InitSaturationKernels(kernels, ReadCpuFeatures(hostFunctions));
+  RebuildTables();
+}
+
+void TOVRA_Saturation::Run() {
+  if (width <= 0 || height <= 0) return;
+  const int32_t host = HostApiVersion();
+  const FramePlanes source = PlanesOf(*activation->source, host);
+  const FramePlanes destination = PlanesOf(*activation->destination, host);
+  switch (videoMode) {
+    case ModeLegacyRgb32:
+    case ModeXRGB8888:
+      RunRgb(source, destination);
+      break;
+    case ModeYUYV:
+      RunPacked(source, destination, true);
+      break;
+    case ModeUYVY:
+      RunPacked(source, destination, false);
+      break;
+    default:
+      RunPlanar(source, destination);
+      break;
+  }
+}
+
+void TOVRA_Saturation::RunRgb(const FramePlanes& source, const FramePlanes& destination) {
+  auto* routine = settings.blackAndWhite ? kernels.rgbGrey
+                  : width % 2 == 0       ? kernels.rgbColourPairs
+                                         : kernels.rgbColour;
+  for (int32_t row = 0; row < height; ++row)
+    routine(RowOf(source, 0, row), WritableRowOf(destination, 0, row), width, tables);
+}
+
+void TOVRA_Saturation::RunPacked(const FramePlanes& source, const FramePlanes& destination,
+                                 bool lumaFirst) {
+  // The table of each byte of a pixel pair: Y0 U Y1 V (YUYV) or U Y0 V Y1 (UYVY).
+  const uint8_t* const byTable[4] = {
+      lumaFirst ? tables.luma : tables.cb, lumaFirst ? tables.cb : tables.luma,
+      lumaFirst ? tables.luma : tables.cr, lumaFirst ? tables.cr : tables.luma};
+  const int32_t rowBytes = PlaneGeometry(videoMode, 0, width, height).rowBytes;
+  for (int32_t row = 0; row < height; ++row) {
+    const uint8_t* in = RowOf(source, 0, row);
+    uint8_t* out = WritableRowOf(destination, 0, row);
+    for (int32_t x = 0; x < rowBytes; ++x) out[x] = byTable[x & 3][in[x]];
+  }
+}
+
+void TOVRA_Saturation::RunPlanar(const FramePlanes& source, const FramePlanes& destination) {
+  const PlaneShape lumaShape = PlaneGeometry(videoMode, 0, width, height);
+  for (int32_t row = 0; row < lumaShape.rows; ++row)
+    LookUpRow(RowOf(source, 0, row), WritableRowOf(destination, 0, row), lumaShape.width,
+              tables.luma);
+  if (PlaneCount(videoMode) < 3) return;
+
+  const PlaneShape chroma = PlaneGeometry(videoMode, 1, width, height);
+  for (int32_t row = 0; row < chroma.rows; ++row) {
+    const uint8_t* cbIn = RowOf(source, 1, row);
+    const uint8_t* crIn = RowOf(source, 2, row);
+    uint8_t* cbOut = WritableRowOf(destination, 1, row);
+    uint8_t* crOut = WritableRowOf(destination, 2, row);
+    if (settings.blackAndWhite) {
+      std::memset(cbOut, 128, static_cast<size_t>(chroma.width));
+      std::memset(crOut, 128, static_cast<size_t>(chroma.width));
+    } else if (settings.hue != 0) {
+      for (int32_t x = 0; x < chroma.width; ++x) {
+        const uint16_t turned = tables.hue[cbIn[x] * 256 + crIn[x]];
+        cbOut[x] = static_cast<uint8_t>(turned >> 8);
+        crOut[x] = static_cast<uint8_t>(turned & 0xFF);
+      }
+    } else {
+      LookUpRow(cbIn, cbOut, chroma.width, tables.cb);
+      LookUpRow(crIn, crOut, chroma.width, tables.cr);
+    }
+  }
+}
+
+void TOVRA_Saturation::DescribeSettings(char* buffer, int maxLength) {
+  // The degree sign is byte 0xB0, as the Windows code page writes it.
+  std::string format = settings.fullRange ? " Full YCbCr" : "";
+  if (settings.blackAndWhite) {
+    format += " B&W Mode";
+  } else {
+    format += settings.saturation < 0 ? " Sat : %d%%" : " Sat : +%d%%";
+    format += settings.hue < 0 ? " Hue : %d\xB0" : " Hue : +%d\xB0";
+  }
+  format += settings.brightness < 0 ? " Bright : %d" : " Bright : +%d";
+  format += settings.contrast < 0 ? " Contr : %d%%" : " Contr : +%d%%";
+  char text[160];
+  if (settings.blackAndWhite)
+    std::snprintf(text, sizeof text, format.c_str(), settings.brightness, settings.contrast);
+  else
+    std::snprintf(text, sizeof text, format.c_str(), settings.saturation, settings.hue,
+                  settings.brightness, settings.contrast);
+  FormatSettings(buffer, maxLength, "%s", text);
+}
+
+void TOVRA_Saturation::WriteScriptLine(char* buffer, int maxLength) {
+  FormatSettings(buffer, maxLength, "Config(%d, %d, %d, %d, %d, %d)", settings.saturation,
+                 settings.hue, settings.brightness, settings.contrast,
+                 settings.blackAndWhite ? 1 : 0, settings.fullRange ? 1 : 0);
+}
+
+void TOVRA_Saturation::Config(const ScriptValue* arguments, int count) {
+  settings.saturation = static_cast<int16_t>(ScriptLow16(arguments, count, 0));
+  settings.hue = static_cast<int16_t>(ScriptLow16(arguments, count, 1));
+  settings.brightness = static_cast<int16_t>(ScriptLow16(arguments, count, 2));
+  settings.contrast = static_cast<int16_t>(ScriptLow16(arguments, count, 3));
+  settings.blackAndWhite = ScriptInt(arguments, count, 4) != 0;
+  settings.fullRange = ScriptInt(arguments, count, 5) != 0;
+}

@@ -1,0 +1,34 @@
+// Row routines of Sat/Hue/Bright/Contr. Every routine gives the same bytes: the sums are clipped
+// to 0..255 on every path, where the vector path would otherwise saturate and the plain one wrap.
+#pragma once
+
+#include <cstdint>
+
+#include "filters/colour/saturation_tables.h"
+#include "frame/cpu_features.h"
+
+struct SaturationKernels {
+  // n pixels of B G R X through the colour matrix; the fourth byte becomes 0.
+  void (*rgbColour)(const uint8_t* source, uint8_t* destination, int32_t n,
+                    const SaturationTables& tables);
+  // The same on the vector path, taken only for an even number of pixels.
+  void (*rgbColourPairs)(const uint8_t* source, uint8_t* destination, int32_t n,
+                         const SaturationTables& tables);
+  // n pixels of B G R X to grey (Y', Y', Y', 0).
+  void (*rgbGrey)(const uint8_t* source, uint8_t* destination, int32_t n,
+                  const SaturationTables& tables);
+};
+
+void InitSaturationKernels(SaturationKernels& kernels, const CpuFeatures& cpu);
+
+// The plain routines, for the vector routines' tails and the kernel check.
+void SaturationRgbColourRow(const uint8_t* source, uint8_t* destination, int32_t n,
+                            const SaturationTables& tables);
+void SaturationRgbGreyRow(const uint8_t* source, uint8_t* destination, int32_t n,
+                          const SaturationTables& tables);
+
+// Vector routines (saturation_sse2.cpp).
+void SaturationRgbColourRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
+                                const SaturationTables& tables);
+void SaturationRgbGreyRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
+                              const SaturationTables& tables);

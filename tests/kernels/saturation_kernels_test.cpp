@@ -1,0 +1,82 @@
+// The vector RGB routines of Sat/Hue/Bright/Contr against the plain ones: random rows of every
+// width from 1 to 67 at odd offsets, with tables from ordinary and out-of-range settings.
+#include "filters/colour/saturation_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kMargin = 32;
+using RowRoutine = void (*)(const uint8_t*, uint8_t*, int32_t, const SaturationTables&);
+
+struct Routine {
+  const char* name;
+  RowRoutine (*pick)(const SaturationKernels&);
+  RowRoutine plain;
+};
+const Routine kRoutines[] = {
+    {"rgbColourPairs", [](const SaturationKernels& k) { return k.rgbColourPairs; },
+     SaturationRgbColourRow},
+    {"rgbGrey", [](const SaturationKernels& k) { return k.rgbGrey; }, SaturationRgbGreyRow},
+};
+
+TEST(SaturationKernels, VectorRowsMatchThePlainRows) {
+  const SaturationSettings settings[] = {
+      {},
+      {.saturation = 35, .hue = 0, .brightness = -12, .contrast = 18},
+      {.saturation = 400, .hue = 0, .brightness = 255, .contrast = 250},
+      {.saturation = -32768, .hue = 0, .brightness = 32767, .contrast = -32768},
+      {.saturation = 0, .hue = 0, .brightness = 30, .contrast = 100, .blackAndWhite = true},
+  };
+  auto tables = std::make_unique<SaturationTables>();
+  std::mt19937 random(5);
+  for (const CpuFeatures cpu : {CpuFeatures{true, true, false}, CpuFeatures{true, true, true}}) {
+    SaturationKernels kernels{};
+    InitSaturationKernels(kernels, cpu);
+    for (const SaturationSettings& setting : settings) {
+      BuildSaturationTables(setting, *tables);
+      for (const Routine& routine : kRoutines) {
+        const RowRoutine tested = routine.pick(kernels);
+        if (tested == routine.plain) continue;
+        for (int32_t n = 1; n <= 67; ++n) {
+          for (int32_t offset : {0, 1, 3, 7}) {
+            std::vector<uint8_t> source(4 * n + 2 * kMargin), out(source.size()),
+                want(source.size());
+            for (auto& byte : source) byte = static_cast<uint8_t>(random());
+            for (auto& byte : out) byte = static_cast<uint8_t>(random());
+            want = out;
+            const std::vector<uint8_t> input = source;
+            tested(source.data() + kMargin + offset, out.data() + kMargin + offset, n, *tables);
+            routine.plain(source.data() + kMargin + offset, want.data() + kMargin + offset, n,
+                          *tables);
+            ASSERT_EQ(out, want) << routine.name << " width " << n << " offset " << offset;
+            ASSERT_EQ(source, input) << routine.name << " wrote its input";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(SaturationKernels, InPlaceRowsMatchThePlainRows) {
+  auto tables = std::make_unique<SaturationTables>();
+  BuildSaturationTables({.saturation = 60, .hue = 0, .brightness = 9, .contrast = -20}, *tables);
+  SaturationKernels kernels{};
+  InitSaturationKernels(kernels, {true, true, true});
+  std::mt19937 random(11);
+  for (int32_t n = 1; n <= 67; ++n) {
+    std::vector<uint8_t> row(4 * n);
+    for (auto& byte : row) byte = static_cast<uint8_t>(random());
+    std::vector<uint8_t> want(row.size());
+    SaturationRgbColourRow(row.data(), want.data(), n, *tables);
+    kernels.rgbColourPairs(row.data(), row.data(), n, *tables);
+    ASSERT_EQ(row, want) << "width " << n;
+  }
+}
+
+}  // namespace
