@@ -24,6 +24,7 @@ class TOVRA_Saturation : public VDXVideoFilter {
 
   // Rebuilds the tables from the settings; the dialog's preview calls it on every edit.
   void RebuildTables() { BuildSaturationTables(settings, tables); }
+  const SaturationTables& Tables() const { return tables; }
 
   Settings settings;
 
