@@ -311,4 +311,39 @@ TEST(WindowsFilterDialogs, DeinterlaceCancelledChooserLeavesThePathField) {
   EXPECT_EQ(deinterlace.filter.ScriptLine(), "Config(1, 1, \"C:\\\\old.txt\")");
 }
 
+TEST(WindowsFilterDialogs, SaturationRefreshesOnEachChangeAndGreysColourInBlackAndWhite) {
+  enum : int { Sat = 1000, Bright = 1001, Contr = 1002, BlackWhite = 1005, Hue = 1007 };
+  tovra::RecordingPreview preview;
+  Instance saturation("Sat/Hue/Bright/Contr", &preview);
+  saturation.filter.CallScript("Config(-20, 45, 10, 30, 0, 0)");
+  EXPECT_EQ(ConfigureWhileDriving(saturation.filter, "Saturation\\Hue\\Brightness\\Contrast",
+                                  [&](DialogDriver& d) {
+                                    EXPECT_EQ(d.Text(Sat), "-20");
+                                    EXPECT_EQ(d.Text(Hue), "45");
+                                    EXPECT_TRUE(d.Enabled(Sat));
+                                    SaveScreenshot(d, "dialog_101_saturation");
+                                    d.Click(BlackWhite);
+                                    EXPECT_FALSE(d.Enabled(Sat));
+                                    EXPECT_FALSE(d.Enabled(Hue));
+                                    EXPECT_TRUE(d.Enabled(Bright));
+                                    d.Type(Bright, "-300");  // limited to -255
+                                    d.Type(Contr, "-150");   // limited to -100
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(saturation.filter.ScriptLine(), "Config(-20, 45, -255, -100, 1, 0)");
+  EXPECT_EQ(saturation.filter.SettingsLine(), " B&W Mode Bright : -255 Contr : -100%");
+  EXPECT_GE(preview.Count(PreviewCall::RefreshFrame), 3u);
+  EXPECT_EQ(preview.Count(PreviewCall::RefreshChain), 0u);
+
+  EXPECT_EQ(ConfigureWhileDriving(saturation.filter, "Saturation\\Hue\\Brightness\\Contrast",
+                                  [](DialogDriver& d) {
+                                    d.Click(BlackWhite);
+                                    d.Type(Sat, "70");
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(saturation.filter.ScriptLine(), "Config(-20, 45, -255, -100, 1, 0)");
+}
+
 }  // namespace

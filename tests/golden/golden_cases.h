@@ -154,6 +154,12 @@ inline std::vector<GoldenCase> GoldenCases() {
       {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
        YUV410Planar},
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+  add("Sat/Hue/Bright/Contr",
+      {"Config(0, 0, 0, 0, 0, 0)", "Config(35, 20, -12, 18, 0, 0)",
+       "Config(-40, 120, 25, 60, 0, 1)", "Config(20, 0, 10, 40, 1, 0)"},
+      {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
+       YUV410Planar},
+      {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   return cases;
 }
 
