@@ -460,4 +460,27 @@ TEST_F(TovraProgram, ListDescribeAndPreviewTalkToTheModule) {
   EXPECT_FALSE(fs::exists(File("q.png")));
 }
 
+TEST_F(TovraProgram, SaturationOnAnEncodedClipKeepsOrGreysThePicture) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 10 -pix_fmt yuv420p "
+             "-c:v libx264 in.mp4"));
+  ASSERT_EQ(Tovra("run -q -i in.mp4 -o plain.y4m").code, 0);
+  // Full range with no change is the decoded picture itself.
+  const Outcome same = Tovra("run -q -i in.mp4 -f sat -c \"Config(0, 0, 0, 0, 0, 1)\" -o same.y4m");
+  ASSERT_EQ(same.code, 0) << same.err;
+  EXPECT_TRUE(ReadAll(File("same.y4m")) == ReadAll(File("plain.y4m")));
+  // Black and white: every chroma byte of every frame is 128.
+  const Outcome grey = Tovra("run -q -i in.mp4 -f sat -c \"Config(0, 0, 0, 0, 1, 1)\" -o grey.y4m");
+  ASSERT_EQ(grey.code, 0) << grey.err;
+  const std::string y4m = ReadAll(File("grey.y4m"));
+  const size_t header = y4m.find('\n') + 1, luma = 176 * 144, chroma = luma / 2;
+  const size_t frame = 6 + luma + chroma;
+  ASSERT_EQ(y4m.size(), header + 10 * frame);
+  for (size_t f = 0; f < 10; ++f) {
+    const std::string planes = y4m.substr(header + f * frame + 6 + luma, chroma);
+    EXPECT_EQ(planes, std::string(chroma, '\x80')) << "frame " << f;
+  }
+}
+
 }  // namespace
