@@ -128,4 +128,6 @@ std::string ModuleFilePath() {
   return directory + "Filtres_TOVRA.vdf";
 }
 
+bool PinModuleFile() { return LoadLibraryA(ModuleFilePath().c_str()) != nullptr; }
+
 }  // namespace tovra::windows

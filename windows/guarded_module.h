@@ -41,5 +41,7 @@ class GuardedDefinitions {
 
 // The module file beside the running test program.
 std::string ModuleFilePath();
+// Loads that file once more and never frees it, so that later loads only count references.
+bool PinModuleFile();
 
 }  // namespace tovra::windows

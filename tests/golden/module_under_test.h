@@ -19,7 +19,7 @@ class ModuleUnderTest {
  public:
 #if defined(_WIN32)
   explicit ModuleUnderTest(const tovra::Host& host)
-      : module_(host, tovra::windows::ModuleFilePath()), guarded_(module_) {}
+      : module_((PinModule(), host), tovra::windows::ModuleFilePath()), guarded_(module_) {}
   const FilterDefinition* Find(std::string_view name) const { return guarded_.Find(name); }
 #else
   explicit ModuleUnderTest(const tovra::Host& host) : module_(host, TOVRA_MODULE_PATH) {}
@@ -31,6 +31,12 @@ class ModuleUnderTest {
   tovra::FilterModule module_;
 #if defined(_WIN32)
   tovra::windows::GuardedDefinitions guarded_;
+  // Keeps the DLL mapped for the whole run: loading and unloading it again for each of the
+  // thousands of cases exhausts the 32-bit process, while entry and exit still run per case.
+  static void PinModule() {
+    static const bool pinned = tovra::windows::PinModuleFile();
+    (void)pinned;
+  }
 #endif
 };
 
