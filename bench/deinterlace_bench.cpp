@@ -55,7 +55,9 @@ struct Frame {
 };
 
 PlaneRoutines RoutinesFor(const CpuFeatures& cpu, const Plane& plane) {
-  return PickPlaneRoutines(cpu, {false, true, plane.rowBytes, plane.pitch, plane.pitch});
+  DeinterlaceKernels kernels;
+  InitDeinterlaceKernels(kernels, cpu);
+  return PickPlaneRoutines(kernels, {false, true, plane.rowBytes, plane.pitch, plane.pitch});
 }
 
 void Report(benchmark::State& state, const Frame& frame) {

@@ -94,7 +94,9 @@ void RunOurs(benchmark::State& state, bool sse2) {
     frame.data[plane] = buffers[plane].data();
     frame.pitch[plane] = clip.frames[0][plane].width;
   }
-  const YadifOptions options{false, true, ModeYUV420Planar, sse2};
+  YadifKernels kernels;
+  InitYadifKernels(kernels, CpuFeatures{false, false, sse2});
+  const YadifOptions options{false, true, ModeYUV420Planar, &kernels};
   uint32_t counter = 0;
   for (auto _ : state) {
     const std::vector<Plane>& input = clip.frames[counter % kFrames];

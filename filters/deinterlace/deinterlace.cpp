@@ -80,7 +80,10 @@ void TOVRA_Deinterlace::Start() {
     ReportError(hostFunctions, "Vertical size must be multiple of 4 for 4:2:0 !");
   if (height % 2 != 0) ReportError(hostFunctions, "Vertical size must be multiple of 2 !");
 
-  cpu = ReadCpuFeatures(hostFunctions);
+  const CpuFeatures cpu = ReadCpuFeatures(hostFunctions);
+  DeinterlaceKernels kernels;
+  InitDeinterlaceKernels(kernels, cpu);
+  InitYadifKernels(yadifKernels, cpu);
   if (settings.fileMode) {
     ranges.count = 0;
     ReadRangeFile(ranges, settings.fileName, kLowestFileMode, kHighestFileMode, hostFunctions);
@@ -96,7 +99,7 @@ void TOVRA_Deinterlace::Start() {
     const PlaneTraits traits{rgb32, IsPlanarOrY8(videoMode),
                              static_cast<size_t>(shape[plane].rowBytes), layout.source.pitch[plane],
                              layout.destination.pitch[plane]};
-    routines[plane] = PickPlaneRoutines(cpu, traits);
+    routines[plane] = PickPlaneRoutines(kernels, traits);
   }
 
   if (!AllocateBuffers()) {
@@ -195,7 +198,7 @@ void TOVRA_Deinterlace::ApplyMode(uint8_t mode, const FramePlanes& source, const
     case YadifDiscardTop:
       if (!fileMode && planeCount > 0) {
         const YadifOptions options{mode == YadifDiscardTop, settings.topFieldFirst, videoMode,
-                                   cpu.sse2};
+                                   &yadifKernels};
         RunYadif(yadif, options, frame, layout, frameCounter);
       }
       break;

@@ -8,6 +8,7 @@
 #include "filters/deinterlace/deinterlace_kernels.h"
 #include "filters/deinterlace/range_file.h"
 #include "filters/deinterlace/yadif.h"
+#include "filters/deinterlace/yadif_kernels.h"
 #include "frame/aligned_buffer.h"
 #include "frame/cpu_features.h"
 #include "frame/frame_layout.h"
@@ -67,7 +68,7 @@ class TOVRA_Deinterlace : public VDXVideoFilter {
   VideoMode videoMode = ModeLegacyRgb32;
   int planeCount = 0;
   PlaneShape shape[3] = {};
-  CpuFeatures cpu{};
+  YadifKernels yadifKernels{};
   FrameLayout layout{};
   PlaneRoutines routines[3] = {};
   PlaneBuffers buffers[3] = {};

@@ -1,5 +1,7 @@
 #include "filters/deinterlace/deinterlace_kernels.h"
 
+namespace {
+
 void AverageRowsRoundDown(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i]) >> 1);
 }
@@ -26,42 +28,55 @@ void TrilinearRowKeepX(uint8_t* out, const uint8_t* above, const uint8_t* middle
                           : static_cast<uint8_t>((above[i] + 2 * middle[i] + below[i] + 2) >> 2);
 }
 
-namespace {
+constexpr DeinterlaceKernels kPlain = {
+    &AverageRowsRoundDown,
+    &AverageRowsRoundUp,
+    &AverageRowsRoundUp,
+    &AverageRowsRoundDownClearX,
+    &TrilinearRow,
+    &TrilinearRowKeepX,
+    false,
+    true,
+    true,
+    false,
+};
 
 bool MultipleOf(ptrdiff_t value, ptrdiff_t step) { return value % step == 0; }
 
-AverageRowsFn PlainAverage(const PlaneTraits& plane) {
-  return plane.rgb32 ? &AverageRowsRoundDownClearX : &AverageRowsRoundDown;
-}
-
-TrilinearRowFn PlainTrilinear(const PlaneTraits& plane) {
-  return plane.rgb32 ? &TrilinearRowKeepX : &TrilinearRow;
-}
-
 }  // namespace
 
-PlaneRoutines PickPlaneRoutines(const CpuFeatures& cpu, const PlaneTraits& plane) {
-  PlaneRoutines routines{};
+void InitDeinterlaceKernels(DeinterlaceKernels& kernels, const CpuFeatures& cpu) {
+  kernels = kPlain;
+  InitDeinterlaceKernelsSse2(kernels, cpu);
+}
+
+PlaneRoutines PickPlaneRoutines(const DeinterlaceKernels& kernels, const PlaneTraits& plane) {
   const auto rowBytes = static_cast<ptrdiff_t>(plane.rowBytes);
-  // Planar rows whose width is not a multiple of 4 do not fit the 4-byte blocks.
-  const bool blocksFit = !plane.planarOrY8 || MultipleOf(rowBytes, 4);
+  // Planar rows whose width is not a multiple of 4 do not fit the 4-byte blocks: they keep the
+  // truncating average and the plain three-tap filter on every path.
+  const bool ragged = plane.planarOrY8 && !MultipleOf(rowBytes, 4);
+  const bool wholeBlocks = kernels.wholeBlockRows && MultipleOf(rowBytes, 16) &&
+                           MultipleOf(plane.sourcePitch, 16) &&
+                           MultipleOf(plane.destinationPitch, 16);
 
-  if (cpu.sse2 && MultipleOf(rowBytes, 16) && MultipleOf(plane.sourcePitch, 16) &&
-      MultipleOf(plane.destinationPitch, 16)) {
-    routines.average = &AverageRowsRoundUpUnaligned16;
-    routines.averageAligned = &AverageRowsRoundUpAligned16;
-  } else if (cpu.sse2 || cpu.integerSse) {
-    routines.average = blocksFit ? &AverageRowsRoundUpBlocks : &AverageRowsRoundDown;
-  } else if (cpu.mmx) {
-    routines.average = &AverageRowsRoundDownBlocks;
+  PlaneRoutines routines{};
+  if (wholeBlocks) {
+    routines.average = kernels.averageUp;
+    routines.averageAligned = kernels.averageUpAligned;
   } else {
-    routines.average = PlainAverage(plane);
+    if (ragged || !kernels.averagesRoundUp) {
+      routines.average = plane.rgb32 && kernels.rgbAverageClearsX ? kernels.averageDownClearX
+                                                                  : kernels.averageDown;
+    } else {
+      routines.average = kernels.averageUp;
+    }
+    routines.averageAligned = routines.average;
   }
-  if (routines.averageAligned == nullptr) routines.averageAligned = routines.average;
 
-  // The integer-SSE flag alone brings no three-tap routine of its own.
-  routines.trilinear =
-      (cpu.sse2 || cpu.mmx) && blocksFit ? &TrilinearRowBlocks : PlainTrilinear(plane);
-  routines.trilinearInPlace = PlainTrilinear(plane);
+  const bool keepX = plane.rgb32 && kernels.rgbTrilinearKeepsX;
+  routines.trilinear = keepX    ? kernels.trilinearKeepX
+                       : ragged ? kPlain.trilinear
+                                : kernels.trilinear;
+  routines.trilinearInPlace = plane.rgb32 ? kPlain.trilinearKeepX : kPlain.trilinear;
   return routines;
 }

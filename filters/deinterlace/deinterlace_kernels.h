@@ -1,6 +1,7 @@
 // Row routines of Deinterlace: the two-row average in its rounding variants and the three-tap
-// vertical filter, plain (deinterlace_kernels.cpp) and vector (deinterlace_sse2.cpp), and the
-// choice of routine per plane that Start makes from the processor flags and the plane geometry.
+// vertical filter. The kernel table holds one routine per result (a path replaces a slot only
+// with a routine that gives the slot's bytes) and the path's choices between those results;
+// which slot a plane uses is then decided from its geometry alone (PickPlaneRoutines).
 #pragma once
 
 #include <cstddef>
@@ -15,29 +16,26 @@ using AverageRowsFn = void (*)(uint8_t* out, const uint8_t* a, const uint8_t* b,
 using TrilinearRowFn = void (*)(uint8_t* out, const uint8_t* above, const uint8_t* middle,
                                 const uint8_t* below, size_t bytes);
 
-// Plain routines.
-void AverageRowsRoundDown(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
-void AverageRowsRoundUp(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
-// 32-bit RGB without any vector unit: (a + b) >> 1 on B, G, R and 0 in the fourth byte.
-void AverageRowsRoundDownClearX(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
-void TrilinearRow(uint8_t* out, const uint8_t* above, const uint8_t* middle, const uint8_t* below,
-                  size_t bytes);
-// 32-bit RGB: B, G, R filtered, the fourth byte taken from the middle row.
-void TrilinearRowKeepX(uint8_t* out, const uint8_t* above, const uint8_t* middle,
-                       const uint8_t* below, size_t bytes);
+struct DeinterlaceKernels {
+  // Routines, by the bytes they give.
+  AverageRowsFn averageDown;        // (a + b) >> 1
+  AverageRowsFn averageUp;          // (a + b + 1) >> 1
+  AverageRowsFn averageUpAligned;   // the same, for out, a and b on 16-byte boundaries
+  AverageRowsFn averageDownClearX;  // 32-bit RGB: (a + b) >> 1 on B, G, R and 0 in the fourth byte
+  TrilinearRowFn trilinear;
+  TrilinearRowFn trilinearKeepX;  // 32-bit RGB: B, G, R filtered, the fourth byte from the middle
 
-// Vector routines. Each one gives exactly the bytes of its plain twin for any width; a tail
-// shorter than the routine's blocks is finished byte by byte with the same rounding.
-// Rounding-up average in 16-byte blocks; the aligned one needs 16-byte aligned out, a and b.
-void AverageRowsRoundUpAligned16(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
-void AverageRowsRoundUpUnaligned16(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
-// Rounding-up average in 8- and 4-byte blocks (the integer-SSE path).
-void AverageRowsRoundUpBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
-// Truncating average in 4-byte blocks (the MMX path, which has no rounding average).
-void AverageRowsRoundDownBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
-// Three-tap filter in 8- and 4-byte blocks, every byte filtered (the MMX and SSE2 paths).
-void TrilinearRowBlocks(uint8_t* out, const uint8_t* above, const uint8_t* middle,
-                        const uint8_t* below, size_t bytes);
+  // The path's choices.
+  bool averagesRoundUp;     // integer SSE and SSE2 (pavgb); plain and MMX truncate
+  bool rgbAverageClearsX;   // only without any vector unit
+  bool rgbTrilinearKeepsX;  // without MMX and SSE2 (integer SSE alone brings no three-tap filter)
+  bool wholeBlockRows;      // SSE2: 16-byte routines on rows and pitches of whole 16-byte blocks
+};
+
+// Fills the plain routines, then lets each processor path override them in ascending order.
+void InitDeinterlaceKernels(DeinterlaceKernels& kernels, const CpuFeatures& cpu);
+// The processor paths' overrides, one per instruction-set file.
+void InitDeinterlaceKernelsSse2(DeinterlaceKernels& kernels, const CpuFeatures& cpu);
 
 // The routines one plane uses for the whole run.
 struct PlaneRoutines {
@@ -56,4 +54,5 @@ struct PlaneTraits {
   ptrdiff_t destinationPitch;
 };
 
-PlaneRoutines PickPlaneRoutines(const CpuFeatures& cpu, const PlaneTraits& plane);
+// The choice by plane geometry among the routines the processor paths left in `kernels`.
+PlaneRoutines PickPlaneRoutines(const DeinterlaceKernels& kernels, const PlaneTraits& plane);

@@ -70,8 +70,6 @@ inline __m128i Trilinear8(__m128i above, __m128i middle, __m128i below) {
   return _mm_srli_epi16(sum, 2);
 }
 
-}  // namespace
-
 void AverageRowsRoundUpAligned16(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
   size_t i = 0;
   for (; i + 16 <= bytes; i += 16) {
@@ -112,5 +110,30 @@ void TrilinearRowBlocks(uint8_t* out, const uint8_t* above, const uint8_t* middl
     const __m128i v = Trilinear8(Load4(above + i), Load4(middle + i), Load4(below + i));
     Store4(out + i, _mm_packus_epi16(v, v));
   }
-  TrilinearRow(out + i, above + i, middle + i, below + i, bytes - i);
+  for (; i < bytes; ++i)
+    out[i] = static_cast<uint8_t>((above[i] + 2 * middle[i] + below[i] + 2) >> 2);
+}
+
+}  // namespace
+
+// The ladder in ascending order: each path replaces what the one below it chose.
+void InitDeinterlaceKernelsSse2(DeinterlaceKernels& kernels, const CpuFeatures& cpu) {
+  if (cpu.mmx) {
+    kernels.averageDown = &AverageRowsRoundDownBlocks;
+    kernels.trilinear = &TrilinearRowBlocks;
+    kernels.rgbAverageClearsX = false;
+    kernels.rgbTrilinearKeepsX = false;
+  }
+  if (cpu.integerSse || cpu.sse2) {
+    kernels.averageUp = &AverageRowsRoundUpBlocks;
+    kernels.averagesRoundUp = true;
+    kernels.rgbAverageClearsX = false;
+  }
+  if (cpu.sse2) {
+    kernels.averageUp = &AverageRowsRoundUpUnaligned16;
+    kernels.averageUpAligned = &AverageRowsRoundUpAligned16;
+    kernels.trilinear = &TrilinearRowBlocks;
+    kernels.rgbTrilinearKeepsX = false;
+    kernels.wholeBlockRows = true;
+  }
 }

@@ -262,7 +262,7 @@ bool AllocateYadifHistory(YadifHistory& history, const FrameLayout& layout) {
 
 void RunYadif(YadifHistory& history, const YadifOptions& options, const FramePlanes& frame,
               const FrameLayout& /*layout*/, uint32_t frameCounter) {
-  const YadifKernels& kernels = options.sse2 ? Sse2YadifKernels() : PlainYadifKernels();
+  const YadifKernels& kernels = *options.kernels;
   const ComponentLayout layout = LayoutOf(options.mode);
   // The legacy bitmap runs bottom-up: the other buffer parity is the same field of the picture.
   const bool keepOdd = options.keepOddRows != (options.mode == ModeLegacyRgb32);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "filters/deinterlace/yadif_kernels.h"
 #include "frame/aligned_buffer.h"
 #include "frame/frame_layout.h"
 
@@ -42,8 +43,8 @@ struct YadifOptions {
   // modes name the same field of the picture under every host interface.
   bool keepOddRows;  // mode 6 discards the top field; under the legacy bitmap parities swap
   bool topFieldFirst;
-  VideoMode mode;  // ModeLegacyRgb32 for the legacy bitmap
-  bool sse2;
+  VideoMode mode;               // ModeLegacyRgb32 for the legacy bitmap
+  const YadifKernels* kernels;  // filled once in Start by InitYadifKernels
 };
 
 // One Run call in mode 5 or 6: the first call (frameCounter 0) primes the history and writes

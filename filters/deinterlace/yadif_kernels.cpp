@@ -103,8 +103,8 @@ void ClipSpan(const YadifClipRows& rows, uint8_t* out, int32_t begin, int32_t en
   }
 }
 
-const YadifKernels& PlainYadifKernels() {
-  static constexpr YadifKernels kKernels = {
+void InitYadifKernels(YadifKernels& kernels, const CpuFeatures& cpu) {
+  kernels = {
       AbsDiffRow,
       AverageRow,
       TemporalRow,
@@ -113,5 +113,5 @@ const YadifKernels& PlainYadifKernels() {
       EdgeRow,
       ClipRow,
   };
-  return kKernels;
+  InitYadifKernelsSse2(kernels, cpu);
 }

@@ -1,8 +1,10 @@
-// Row routines of the Yadif engine, in a plain and an SSE2 set with equal results. RunYadif
-// picks one set per call; the kernel tests compare the two sets.
+// Row routines of the Yadif engine: a table filled once in Start, plain routines first and then
+// each processor path's in ascending order; every path gives the plain routines' bytes.
 #pragma once
 
 #include <cstdint>
+
+#include "frame/cpu_features.h"
 
 // How a row's bytes split into component streams: a byte's horizontal neighbour is the same
 // component of the neighbouring pixel.
@@ -62,8 +64,10 @@ struct YadifKernels {
   void (*clip)(const YadifClipRows& rows, uint8_t* out, int32_t n);
 };
 
-const YadifKernels& PlainYadifKernels();
-const YadifKernels& Sse2YadifKernels();
+// Fills the plain routines, then lets each processor path override them in ascending order.
+void InitYadifKernels(YadifKernels& kernels, const CpuFeatures& cpu);
+// The processor paths' overrides, one per instruction-set file.
+void InitYadifKernelsSse2(YadifKernels& kernels, const CpuFeatures& cpu);
 
 // The plain spatial prediction of bytes [begin, end) of a row; the SSE2 routines finish their
 // rows with it.

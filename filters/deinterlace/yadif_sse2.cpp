@@ -178,15 +178,15 @@ void ClipBlocks(const YadifClipRows& rows, uint8_t* out, int32_t n) {
 
 }  // namespace
 
-const YadifKernels& Sse2YadifKernels() {
-  static constexpr YadifKernels kKernels = {
-      AbsDiffBlocks,
-      AverageBlocks,
-      TemporalBlocks,
-      {SpatialBlocks<ComponentLayout::Bytes>, SpatialBlocks<ComponentLayout::Rgb32>,
-       SpatialBlocks<ComponentLayout::Yuyv>, SpatialBlocks<ComponentLayout::Uyvy>},
-      EdgeBlocks,
-      ClipBlocks,
-  };
-  return kKernels;
+void InitYadifKernelsSse2(YadifKernels& kernels, const CpuFeatures& cpu) {
+  if (!cpu.sse2) return;
+  kernels.absDiff = AbsDiffBlocks;
+  kernels.average = AverageBlocks;
+  kernels.temporal = TemporalBlocks;
+  kernels.spatial[static_cast<int>(ComponentLayout::Bytes)] = SpatialBlocks<ComponentLayout::Bytes>;
+  kernels.spatial[static_cast<int>(ComponentLayout::Rgb32)] = SpatialBlocks<ComponentLayout::Rgb32>;
+  kernels.spatial[static_cast<int>(ComponentLayout::Yuyv)] = SpatialBlocks<ComponentLayout::Yuyv>;
+  kernels.spatial[static_cast<int>(ComponentLayout::Uyvy)] = SpatialBlocks<ComponentLayout::Uyvy>;
+  kernels.edge = EdgeBlocks;
+  kernels.clip = ClipBlocks;
 }

@@ -67,7 +67,8 @@ struct Format {
 class Engine {
  public:
   Engine(const Format& format, bool mode6, bool topFieldFirst, bool sse2)
-      : options_{mode6, topFieldFirst, format.mode, sse2} {
+      : options_{mode6, topFieldFirst, format.mode, &kernels_} {
+    InitYadifKernels(kernels_, CpuFeatures{false, false, sse2});
     layout_.workMode = layout_.sourceMode = layout_.destinationMode = format.mode;
     layout_.source.width[0] = layout_.destination.width[0] = format.width;
     layout_.source.height[0] = layout_.destination.height[0] = format.height;
@@ -93,6 +94,7 @@ class Engine {
   }
 
  private:
+  YadifKernels kernels_{};
   YadifOptions options_;
   FrameLayout layout_{};
   YadifHistory history_;
