@@ -4,7 +4,9 @@
 
 // A host that returns from its report functions breaks the contract; stopping beats running on.
 void ReportError(const HostFunctions* host, const char* message) {
-  host->reportError(message);
+  // The host's entry is printf-style: the text goes as an argument, so a '%' in a file name
+  // prints as itself.
+  host->reportError("%s", message);
   std::abort();
 }
 

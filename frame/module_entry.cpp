@@ -1,5 +1,6 @@
 // The module's two exported entry points: register every definition in registry order, and
 // withdraw them last first.
+#include <algorithm>
 #include <cstdlib>
 
 #include "frame/module_state.h"
@@ -41,7 +42,8 @@ extern "C" TOVRA_EXPORT int VirtualdubFilterModuleInit2(void* module,
         hostFunctions->registerDefinition(module, RegistryLookup(i), kFilterDefinitionRecordSize);
   }
   handleCount = count;
-  hostApiVersion = *version;
+  // The host works at the lower of the version it offers and the one the module answers.
+  hostApiVersion = std::min(*version, kModuleInterfaceVersion);
   *version = kModuleInterfaceVersion;
   *compatibilityVersion = kOldestUsableHostVersion;
   return 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+// The interface version in force: the lower of the host's offer and the module's answer (14);
 // 0 until the entry point has run successfully.
 int32_t HostApiVersion();
 

@@ -92,7 +92,9 @@ class FilterStage final : public ChainRunner::Stage {
       std::optional<ChainFrame> input = NextInput();
       if (!input) return std::nullopt;
       origins_.push_back(input->origin);
-      Frame output = RunOnce(std::move(input->frame));
+      // A filter sees its input stream's numbers: the frame it selected, or its call count.
+      Frame output =
+          RunOnce(std::move(input->frame), step_.selectsFrames ? selectedFrame_ : calls_);
       ++calls_;
       // The first `lag` calls only fill the filter's history.
       if (calls_ <= step_.lag) continue;
@@ -134,6 +136,7 @@ class FilterStage final : public ChainRunner::Stage {
       throw ChainError(step_.name,
                        "named no source frame for output frame " + std::to_string(calls_));
     const int64_t wanted = prefetcher.calls.front().frame;
+    selectedFrame_ = wanted;
     if (wanted < 0)
       throw ChainError(step_.name, "asked for source frame " + std::to_string(wanted));
     if (held_ && wanted < heldIndex_)
@@ -150,15 +153,15 @@ class FilterStage final : public ChainRunner::Stage {
     return ChainFrame{held_->frame, held_->origin};
   }
 
-  Frame RunOnce(Frame source) {
+  Frame RunOnce(Frame source, int64_t frameNumber) {
     if (!HasPitches(source, sourcePitches_)) source = Relaid(source, spacing_);
     try {
       if (step_.separateBuffers) {
         Frame destination = filter_.MakeDestinationFrame();
-        filter_.Run(source, destination);
+        filter_.Run(source, destination, frameNumber);
         return destination;
       }
-      filter_.Run(source, source);
+      filter_.Run(source, source, frameNumber);
       return source;
     } catch (const HostError& error) {
       throw ChainError(step_.name, error.what());
@@ -179,6 +182,7 @@ class FilterStage final : public ChainRunner::Stage {
   std::deque<int64_t> origins_;
   std::optional<ChainFrame> held_;
   int64_t heldIndex_ = -1;
+  int64_t selectedFrame_ = 0;
 };
 
 }  // namespace

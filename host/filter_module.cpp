@@ -30,11 +30,13 @@ FilterModule::~FilterModule() {
 
 void FilterModule::Enter() {
   Host::Scope scope(host_);
-  int32_t version = host_.interfaceVersion();
+  const int32_t offered = host_.offeredVersion();
+  int32_t version = offered;
   int32_t compatibility = -1;
   initResult_ = entryPoints_.init(this, host_.functions(), &version, &compatibility);
   // The module writes both only on success; report -1 for "left untouched".
-  if (version != host_.interfaceVersion() || initResult_ == 0) moduleVersion_ = version;
+  if (version != offered || initResult_ == 0) moduleVersion_ = version;
+  if (initResult_ == 0) host_.AnsweredVersion(version);
   compatibilityVersion_ = compatibility;
 }
 

@@ -76,15 +76,47 @@ void DescribeFrames(BitmapRecords& records, const StreamFormat& stream, const Pl
   pixmap.pitch3 = pitches.pitch[2];
 }
 
-void BindFrame(BitmapRecords& records, Frame& frame, int32_t hostVersion) {
+FrameStamp StampOf(int64_t number, const StreamFormat& stream) {
+  FrameStamp stamp;
+  stamp.number = number;
+  if (stream.frameRateNumerator == 0) return stamp;
+  // 100 ns ticks per frame as a fraction; numbers are far below where this could overflow.
+  const long double ticks = 10000000.0L * stream.frameRateDenominator / stream.frameRateNumerator;
+  stamp.start = static_cast<int64_t>(ticks * static_cast<long double>(number));
+  stamp.end = static_cast<int64_t>(ticks * static_cast<long double>(number + 1));
+  return stamp;
+}
+
+void UnbindFrame(BitmapRecords& records) {
+  FrameBitmap& bitmap = records.bitmap;
+  bitmap.data = nullptr;
+  bitmap.w = 0;
+  bitmap.h = 0;
+  bitmap.pitch = 0;
+  bitmap.modulo = 0;
+  bitmap.size = 0;
+  records.pixmap = Pixmap{};
+}
+
+void BindFrame(BitmapRecords& records, Frame& frame, int32_t hostVersion, const FrameStamp& stamp) {
   FrameBitmap& bitmap = records.bitmap;
   uint8_t* bottom = frame.height() > 0 ? frame.Row(0, frame.height() - 1) : frame.plane(0);
   bitmap.data = reinterpret_cast<uint32_t*>(bottom);
+  bitmap.w = frame.width();
+  bitmap.h = frame.height();
   bitmap.pitch = static_cast<int32_t>(-frame.pitch(0));
   bitmap.modulo = bitmap.pitch - frame.planeSize(0).rowBytes;
+  bitmap.size = static_cast<int32_t>(std::abs(frame.pitch(0)) * frame.height());
   if (hostVersion < kPixmapHostVersion) return;
 
+  bitmap.frameNumber = stamp.number;
+  bitmap.frameStart = stamp.start;
+  bitmap.frameEnd = stamp.end;
+  bitmap.cookie = stamp.cookie;
   Pixmap& pixmap = records.pixmap;
+  pixmap.w = frame.width();
+  pixmap.h = frame.height();
+  pixmap.format = frame.format();
   pixmap.data = frame.plane(0);
   pixmap.pitch = frame.pitch(0);
   if (frame.planeCount() == 3) {

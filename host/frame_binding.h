@@ -48,9 +48,25 @@ struct BitmapRecords {
 void DescribeFrames(BitmapRecords& records, const StreamFormat& stream, const PlanePitches& pitches,
                     int32_t hostVersion);
 
+// Where a frame stands in its stream, as the bitmap carries it from host 12: its number, its
+// start and end times (100 ns units, from the stream's rate) and the host's cookie.
+struct FrameStamp {
+  int64_t number = 0;
+  int64_t start = 0;
+  int64_t end = 0;
+  int64_t cookie = 0;
+};
+FrameStamp StampOf(int64_t number, const StreamFormat& stream);
+
 // Points the records at the planes of `frame` (legacy data at its bottom row, pitch upward;
-// pixmap planes at their top rows), keeping rate, count, offset and layout as described.
-void BindFrame(BitmapRecords& records, Frame& frame, int32_t hostVersion);
+// pixmap planes at their top rows), keeping rate, count, offset and layout as described; from
+// host 12 the bitmap carries `stamp`.
+void BindFrame(BitmapRecords& records, Frame& frame, int32_t hostVersion,
+               const FrameStamp& stamp = {});
+
+// Takes the frame away from the records: no buffers, sizes or pitches in the bitmap and pixmap,
+// the layout, rate and count as described (a host from 16 on starts filters this way).
+void UnbindFrame(BitmapRecords& records);
 
 // Reads back what a filter wrote into a description: size, format, rate, count, offset. Below
 // host 12 the format reads as XRGB8888 and rate and count as 0.

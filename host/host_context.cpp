@@ -1,5 +1,10 @@
 #include "host/host_context.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
 #include "host/filter_module.h"
 #include "host/host_error.h"
 
@@ -23,14 +28,23 @@ int32_t CpuFlags() { return currentHost != nullptr ? currentHost->config().cpuFl
 [[noreturn]] void ReportOutOfMemory() {
   throw HostError(HostError::Kind::OutOfMemory, kOutOfMemoryMessage);
 }
-[[noreturn]] void ReportError(const char* message) {
-  throw HostError(HostError::Kind::Reported, message != nullptr ? message : "");
+// printf-style, as the real host's entry: the module passes its text through "%s".
+[[noreturn]] void ReportError(const char* format, ...) {
+  std::string text;
+  if (format != nullptr) {
+    va_list values;
+    va_start(values, format);
+    text = FormatReport(format, values);
+    va_end(values);
+  }
+  throw HostError(HostError::Kind::Reported, text);
 }
 
 }  // namespace
 
 Host::Host(HostConfig config)
     : config_(config),
+      inForce_(config.interfaceVersion),
       functions_{&FilterModule::RegisterDefinition,
                  &FilterModule::UnregisterDefinition,
                  &ReservedFlag,
@@ -40,6 +54,22 @@ Host::Host(HostConfig config)
                  &ReportError,
                  &CpuFlags,
                  &ReservedText} {}
+
+std::string FormatReport(const char* format, va_list values) {
+  va_list measure;
+  va_copy(measure, values);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, values);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+void Host::AnsweredVersion(int32_t moduleVersion) const {
+  inForce_ = std::min(config_.interfaceVersion, moduleVersion);
+}
 
 Host::Scope::Scope(const Host& host) : previous_(currentHost) { currentHost = &host; }
 Host::Scope::~Scope() { currentHost = previous_; }

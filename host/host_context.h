@@ -7,7 +7,9 @@
 // state of this library. reportError and reportOutOfMemory need no context: they throw HostError.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
+#include <string>
 
 #include "platform/plugin_records.h"
 
@@ -16,7 +18,7 @@ namespace tovra {
 inline constexpr int32_t kAllCpuFeatures = CpuMmx | CpuIntegerSse | CpuSse | CpuSse2;
 
 struct HostConfig {
-  int32_t interfaceVersion = 14;  // passed to the module at entry (9, 11, 12, 13, 14, ...)
+  int32_t interfaceVersion = 14;  // offered to the module at entry (9 to 20)
   int32_t cpuFlags = kAllCpuFeatures;
   bool mmxEnabled = true;
 };
@@ -28,7 +30,12 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   const HostConfig& config() const { return config_; }
-  int32_t interfaceVersion() const { return config_.interfaceVersion; }
+  // The version the host works at: the lower of its offer and the module's answer at entry
+  // (the offer until a module has answered).
+  int32_t interfaceVersion() const { return inForce_; }
+  int32_t offeredVersion() const { return config_.interfaceVersion; }
+  // Entry of a module answered `moduleVersion` (FilterModule calls this).
+  void AnsweredVersion(int32_t moduleVersion) const;
   void SetCpuFlags(int32_t flags) { config_.cpuFlags = flags; }
   void SetMmxEnabled(bool enabled) { config_.mmxEnabled = enabled; }
 
@@ -53,7 +60,11 @@ class Host {
 
  private:
   HostConfig config_;
+  mutable int32_t inForce_;  // settled by the module's answer, which comes after construction
   HostFunctions functions_;
 };
+
+// The text of a printf-style report, as the host's reportError prints it.
+std::string FormatReport(const char* format, va_list values);
 
 }  // namespace tovra

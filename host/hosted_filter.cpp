@@ -1,5 +1,6 @@
 #include "host/hosted_filter.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,11 @@ namespace tovra {
 namespace {
 
 constexpr int32_t kPixmapHostVersion = 12;
+// From this interface version on the host starts filters without binding their frames.
+constexpr int32_t kUnboundStartHostVersion = 16;
+// Frames bound at start get buffers up to this size; a larger one (a test of a filter's own
+// out-of-memory report) gets its sizes and pitches only.
+constexpr int64_t kStartFrameBufferLimit = int64_t{256} << 20;
 constexpr size_t kStorageGuardBytes = 32;
 constexpr uint8_t kStorageFill = 0xCD;  // fresh storage is not zero, as a real host's is not
 constexpr uint8_t kStorageGuard = 0xFD;
@@ -36,6 +42,9 @@ struct HostedFilter::State {
   BitmapRecords destination;
   bool constructed = false;
   bool started = false;
+  int64_t nextFrame = 0;  // the number the next Run's frames carry unless told otherwise
+  std::optional<Frame> startSource;
+  std::optional<Frame> startDestination;
 
   // The frames plan of the last DescribeOutput (described: it was supported).
   bool hasOutput = false;
@@ -288,9 +297,39 @@ void HostedFilter::Start() {
   if (!s.described) throw std::logic_error("Start needs a supported DescribeOutput first");
   DescribeFrames(s.source, s.sourceStream, s.sourcePitches, s.version());
   DescribeFrames(s.destination, s.destinationStream, s.destinationPitches, s.version());
+  BindStartFrames();
+  s.nextFrame = 0;
   Host::Scope scope(*s.host);
   start(&s.activation, s.functions());
   s.started = true;
+}
+
+// Below interface 16 the host binds frames, first frame's number and all, while the filter
+// starts; from 16 on the filter sees none.
+void HostedFilter::BindStartFrames() {
+  State& s = *state_;
+  s.startSource.reset();
+  s.startDestination.reset();
+  if (s.version() >= kUnboundStartHostVersion) {
+    UnbindFrame(s.source);
+    UnbindFrame(s.destination);
+    return;
+  }
+  auto bytes = [](const StreamFormat& stream, const PlanePitches& pitches) {
+    int64_t total = 0;
+    for (int p = 0; p < FormatPlaneCount(stream.format); ++p)
+      total += std::abs(static_cast<int64_t>(pitches.pitch[p])) *
+               FormatPlaneSize(stream.format, p, stream.width, stream.height).rows;
+    return total;
+  };
+  if (bytes(s.sourceStream, s.sourcePitches) > kStartFrameBufferLimit ||
+      bytes(s.destinationStream, s.destinationPitches) > kStartFrameBufferLimit)
+    return;
+  s.startSource.emplace(MakeSourceFrame());
+  Frame* destination = &*s.startSource;
+  if (s.output.separateBuffers) destination = &s.startDestination.emplace(MakeDestinationFrame());
+  BindFrame(s.source, *s.startSource, s.version(), StampOf(0, s.sourceStream));
+  BindFrame(s.destination, *destination, s.version(), StampOf(0, s.destinationStream));
 }
 
 void HostedFilter::End() {
@@ -303,6 +342,10 @@ void HostedFilter::End() {
 bool HostedFilter::started() const { return state_->started; }
 
 void HostedFilter::Run(Frame& source, Frame& destination) {
+  Run(source, destination, state_->nextFrame);
+}
+
+void HostedFilter::Run(Frame& source, Frame& destination, int64_t frameNumber) {
   auto run = Require(state_->definition->run, "run callback");
   State& s = *state_;
   if (!s.started) throw std::logic_error("Run before Start");
@@ -318,8 +361,9 @@ void HostedFilter::Run(Frame& source, Frame& destination) {
     throw std::invalid_argument("source frame does not match the planned layout");
   if (!matches(destination, s.destinationStream, s.destinationPitches))
     throw std::invalid_argument("destination frame does not match the planned layout");
-  BindFrame(s.source, source, s.version());
-  BindFrame(s.destination, destination, s.version());
+  BindFrame(s.source, source, s.version(), StampOf(frameNumber, s.sourceStream));
+  BindFrame(s.destination, destination, s.version(), StampOf(frameNumber, s.destinationStream));
+  s.nextFrame = frameNumber + 1;
   Host::Scope scope(*s.host);
   run(&s.activation, s.functions());
 }

@@ -104,8 +104,11 @@ class HostedFilter {
   bool started() const;
 
   // run with these frames bound. Pass the same frame twice to run in place (filters without
-  // SeparateBuffers). Frames must match the planned formats, sizes and pitches.
+  // SeparateBuffers). Frames must match the planned formats, sizes and pitches. The frames carry
+  // `frameNumber` (with its timestamps); without one, the number after the previous Run's (0 for
+  // the first Run after Start).
   void Run(Frame& source, Frame& destination);
+  void Run(Frame& source, Frame& destination, int64_t frameNumber);
 
   // prefetch-with-prefetcher; nullopt when the definition has no such callback.
   std::optional<bool> Prefetch(int64_t frame, FramePrefetcher& prefetcher);
@@ -125,6 +128,7 @@ class HostedFilter {
   struct State;
   explicit HostedFilter(std::unique_ptr<State> state);
   HostedFilter CopyImpl(const Host& host, bool newActivation) const;
+  void BindStartFrames();
   std::unique_ptr<State> state_;
 };
 

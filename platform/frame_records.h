@@ -67,6 +67,12 @@ struct FrameBitmap {
   int64_t frameCount;             // +56 host 12+
   PixmapLayout* layout;           // +64 host 12+
   Pixmap* pixmap;                 // +68 host 12+
+  uint32_t reserved72[2];         // +72
+  int64_t frameNumber;            // +80 host 12+: the frame's number in its stream
+  int64_t frameStart;             // +88 host 12+: start timestamp (100 ns units)
+  int64_t frameEnd;               // +96 host 12+: end timestamp
+  int64_t cookie;                 // +104 host 12+
+  uint32_t reserved112[4];        // +112
 };
 
 // Processor feature bits reported by the host's cpuFlags.

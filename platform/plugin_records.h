@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/frame_records.h"
+#include "platform/interface_call.h"
 
 struct FilterDefinition;
 struct FilterActivation;
@@ -92,9 +93,22 @@ struct FilterDefinition {
 // The record size the module passes when it registers a definition (the 32-bit host's).
 constexpr int kFilterDefinitionRecordSize = 104;
 
-// One argument of a script-method call: 16 bytes on the 32-bit host.
+// One argument of a script-method call: 16 bytes on the 32-bit host. The type tags are the
+// host's; this module's methods take only Int and String.
 struct ScriptValue {
-  enum Type : int32_t { Void = 0, Int = 1, String = 2 };
+  enum Type : int32_t {
+    Void = 0,
+    Int = 1,
+    IntPointer = 2,
+    String = 3,
+    Array = 4,
+    Object = 5,
+    FunctionName = 6,
+    Function = 7,
+    Variable = 8,
+    Long = 9,
+    Double = 10,
+  };
   int32_t type;
   void* owner;
   union {
@@ -136,19 +150,32 @@ struct HostFunctions {
   bool (*reserved2)();
   bool (*mmxEnabled)();
   void (*reserved4)(void*);
-  void (*reportOutOfMemory)();               // never returns
-  void (*reportError)(const char* message);  // never returns
+  void (*reportOutOfMemory)();  // never returns
+  // printf-style; never returns. Pass texts as the argument of a fixed "%s", never as the
+  // format: a file name may hold '%'.
+  void (*reportError)(const char* format, ...);
   int32_t (*cpuFlags)();
   int32_t (*reserved8)(char* buffer, int length);
 };
 
-// Host interface handed to RequestSourceFrames; slot 3 is the only one the module calls.
-class FramePrefetcher {
+// Base of the host's COM-style interfaces: reference counting and interface lookup in slots 0-2.
+class HostInterface {
  public:
-  virtual int32_t Reserved0() = 0;
-  virtual int32_t Reserved1() = 0;
-  virtual void* Reserved2(uint32_t) = 0;
-  virtual void prefetchFrame(int32_t sourceIndex, int64_t frame, uint64_t cookie) = 0;
+  virtual int32_t TOVRA_INTERFACE_CALL AddRef() = 0;
+  virtual int32_t TOVRA_INTERFACE_CALL Release() = 0;
+  virtual void* TOVRA_INTERFACE_CALL AsInterface(uint32_t id) = 0;
+
+ protected:
+  ~HostInterface() = default;
+};
+
+// Host interface handed to RequestSourceFrames; slot 3 is the only one the module calls.
+class FramePrefetcher : public HostInterface {
+ public:
+  virtual void TOVRA_INTERFACE_CALL prefetchFrame(int32_t sourceIndex, int64_t frame,
+                                                  uint64_t cookie) = 0;
+  virtual void TOVRA_INTERFACE_CALL prefetchFrameDirect(int32_t sourceIndex, int64_t frame) = 0;
+  virtual void TOVRA_INTERFACE_CALL prefetchFrameSymbolic(int32_t sourceIndex, int64_t frame) = 0;
 
  protected:
   ~FramePrefetcher() = default;

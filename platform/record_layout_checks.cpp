@@ -63,6 +63,11 @@ static_assert(offsetof(FrameBitmap, frameRateDenominator) == 52);
 static_assert(offsetof(FrameBitmap, frameCount) == 56);
 static_assert(offsetof(FrameBitmap, layout) == 64);
 static_assert(offsetof(FrameBitmap, pixmap) == 68);
+static_assert(offsetof(FrameBitmap, frameNumber) == 80);
+static_assert(offsetof(FrameBitmap, frameStart) == 88);
+static_assert(offsetof(FrameBitmap, frameEnd) == 96);
+static_assert(offsetof(FrameBitmap, cookie) == 104);
+static_assert(sizeof(FrameBitmap) == 128);
 
 static_assert(offsetof(Pixmap, data) == 0);
 static_assert(offsetof(Pixmap, w) == 8);

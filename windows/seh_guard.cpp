@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "host/host_context.h"
 #include "host/host_error.h"
 
 namespace tovra::windows {
@@ -66,8 +69,14 @@ EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, void* estab
 
 }  // namespace
 
-void RaiseReportedError(const char* message) {
-  const ULONG_PTR arguments[1] = {reinterpret_cast<ULONG_PTR>(message)};
+void RaiseReportedError(const char* format, ...) {
+  // Formatted into storage that outlives this frame: the guard reads it after the jump.
+  static std::string text;
+  va_list values;
+  va_start(values, format);
+  text = format != nullptr ? FormatReport(format, values) : std::string();
+  va_end(values);
+  const ULONG_PTR arguments[1] = {reinterpret_cast<ULONG_PTR>(text.c_str())};
   RaiseException(kReportedErrorCode, EXCEPTION_NONCONTINUABLE, 1, arguments);
   std::abort();  // no guard caught it
 }

@@ -13,7 +13,8 @@ inline constexpr uint32_t kReportedErrorCode = 0xE0544552;
 inline constexpr uint32_t kOutOfMemoryCode = 0xE054454D;
 
 // The host-function-table entries.
-[[noreturn]] void RaiseReportedError(const char* message);
+// reportError is printf-style, as the real host's entry.
+[[noreturn]] void RaiseReportedError(const char* format, ...);
 [[noreturn]] void RaiseOutOfMemory();
 
 struct GuardOutcome {

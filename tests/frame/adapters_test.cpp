@@ -81,12 +81,14 @@ struct PrefetchCall {
 
 class RecordingPrefetcher final : public FramePrefetcher {
  public:
-  int32_t Reserved0() override { return 0; }
-  int32_t Reserved1() override { return 0; }
-  void* Reserved2(uint32_t) override { return nullptr; }
-  void prefetchFrame(int32_t source, int64_t frame, uint64_t cookie) override {
+  int32_t TOVRA_INTERFACE_CALL AddRef() override { return 0; }
+  int32_t TOVRA_INTERFACE_CALL Release() override { return 0; }
+  void* TOVRA_INTERFACE_CALL AsInterface(uint32_t) override { return nullptr; }
+  void TOVRA_INTERFACE_CALL prefetchFrame(int32_t source, int64_t frame, uint64_t cookie) override {
     calls.push_back({source, frame, cookie});
   }
+  void TOVRA_INTERFACE_CALL prefetchFrameDirect(int32_t, int64_t) override {}
+  void TOVRA_INTERFACE_CALL prefetchFrameSymbolic(int32_t, int64_t) override {}
   std::vector<PrefetchCall> calls;
 };
 

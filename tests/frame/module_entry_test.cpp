@@ -49,6 +49,23 @@ TEST_F(ModuleEntry, RegistersTheRegistryInOrderAndRecordsTheHostVersion) {
   EXPECT_EQ(module.unregistrations().size(), count);
 }
 
+// The host works at the lower of its offer and the module's answer, and so does the module.
+TEST_F(ModuleEntry, TheVersionInForceIsTheLowerOfOfferAndAnswer) {
+  const struct {
+    int32_t offered, inForce;
+  } cases[] = {{9, 9}, {11, 11}, {12, 12}, {14, 14}, {16, 14}, {20, 14}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered);
+    Host host({.interfaceVersion = c.offered});
+    FilterModule module(host, kLinkedEntry);
+    ASSERT_EQ(module.initResult(), 0);
+    EXPECT_EQ(module.moduleVersion(), 14);
+    EXPECT_EQ(HostApiVersion(), c.inForce);
+    EXPECT_EQ(host.interfaceVersion(), c.inForce);
+    EXPECT_EQ(host.offeredVersion(), c.offered);
+  }
+}
+
 TEST_F(ModuleEntry, FailedHandleListAllocationRegistersNothing) {
   SetHostApiVersionForTesting(7);
   SetHandleListAllocator(&FailingAllocation);

@@ -42,6 +42,37 @@ TEST(EscapePath, DoublesBackslashesUpTo298Characters) {
   EXPECT_STREQ(EscapePath("").text, "");
 }
 
+// The host's tags: 1 an integer, 2 a pointer to an integer, 3 a string. Only 1 and 3 are read.
+TEST(ScriptArguments, OnlyTheHostsIntegerAndStringTagsAreRead) {
+  std::string path = "ranges.txt";
+  char* text = path.data();
+  int32_t pointed = 7;
+  const struct {
+    int32_t type;
+    bool isInt, isString;
+  } cases[] = {{0, false, false}, {1, true, false},  {2, false, false},
+               {3, false, true},  {9, false, false}, {10, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    ScriptValue value{};
+    value.type = c.type;
+    if (c.type == 2) {
+      value.value.wide = 0;
+      std::memcpy(&value.value, &text, sizeof text);  // any pointer: never read as a path
+    } else if (c.type == 3) {
+      value.value.s = &text;
+    } else {
+      value.value.i = pointed;
+    }
+    char field[kPathFieldSize];
+    ScriptPath(&value, 1, 0, field);
+    EXPECT_EQ(std::string(field), c.isString ? "ranges.txt" : "");
+    EXPECT_EQ(ScriptInt(&value, 1, 0), c.isInt ? 7 : 0);
+  }
+  EXPECT_EQ(ScriptValue::IntPointer, 2);
+  EXPECT_EQ(ScriptValue::String, 3);
+}
+
 TEST(ScriptArguments, FlagsLowBitsAndLongPaths) {
   std::string longPath(300, 'p');
   char* text = longPath.data();

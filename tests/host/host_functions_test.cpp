@@ -55,6 +55,29 @@ TEST(HostFunctions, ReportsThrowHostErrors) {
   }
 }
 
+// reportError is printf-style, as the real host's: a text passed through "%s" arrives as it is.
+TEST(HostFunctions, ReportErrorFormatsItsArguments) {
+  Host host;
+  const struct {
+    const char* format;
+    const char* argument;
+    const char* text;
+  } cases[] = {
+      {"%s", "Unable to open file : C:\\a %s %08x %n.txt",
+       "Unable to open file : C:\\a %s %08x %n.txt"},
+      {"Error on line %s.", "7", "Error on line 7."},
+      {"%s", "", ""},
+  };
+  for (const auto& c : cases) {
+    try {
+      host.functions()->reportError(c.format, c.argument);
+      FAIL();
+    } catch (const HostError& error) {
+      EXPECT_STREQ(error.what(), c.text);
+    }
+  }
+}
+
 TEST(LagSchedule, FeedsTheLastFrameAgainAndDiscardsTheFirstOutputs) {
   const LagSchedule none(0, 3);
   EXPECT_EQ(none.runCount(), 3);

@@ -32,17 +32,36 @@ int Construct(FilterActivation* activation, const HostFunctions* host) {
   return constructAnswer;
 }
 void Destroy(FilterActivation*, const HostFunctions*) { calls.push_back("destroy"); }
+// What Start and Run found in the source bitmap.
+struct Seen {
+  int32_t width = -1;
+  int32_t pixmapWidth = -1;
+  bool buffer = false;
+  int64_t frame = -1;
+  int64_t start = -1;
+  int64_t end = -1;
+  bool operator==(const Seen&) const = default;
+};
+Seen seenAtStart;
+std::vector<Seen> seenAtRun;
+Seen SeenIn(const FrameBitmap& bitmap) {
+  return Seen{bitmap.w,           bitmap.pixmap->w,  bitmap.pixmap->data != nullptr,
+              bitmap.frameNumber, bitmap.frameStart, bitmap.frameEnd};
+}
+
 int Start(FilterActivation* activation, const HostFunctions* host) {
   calls.push_back("start");
-  if (activation->source->pixmap->w < 8) host->reportError("Size must be at least 8x8 !");
+  seenAtStart = SeenIn(*activation->source);
+  if (activation->source->layout->w < 8) host->reportError("Size must be at least %dx%d !", 8, 8);
   return 0;
 }
 int End(FilterActivation*, const HostFunctions*) {
   calls.push_back("end");
   return 0;
 }
-int Run(const FilterActivation*, const HostFunctions*) {
+int Run(const FilterActivation* activation, const HostFunctions*) {
   calls.push_back("run");
+  seenAtRun.push_back(SeenIn(*activation->source));
   return 0;
 }
 int32_t Parameters(FilterActivation* activation, const HostFunctions*) {
@@ -78,6 +97,8 @@ class HostedFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     calls.clear();
+    seenAtStart = Seen{};
+    seenAtRun.clear();
     constructAnswer = 0;
     constructReports = false;
   }
@@ -143,6 +164,41 @@ TEST_F(HostedFilterTest, OutputDescriptionAndDestinationFramesFollowTheFilter) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "run"), 5);  // 2 frames + lag 3
   Frame frame = filter.MakeSourceFrame();
   EXPECT_THROW(filter.Run(frame, frame), std::logic_error);  // separate buffers were asked for
+}
+
+// Below interface 16 the host binds the frames while the filter starts; from 16 it does not.
+// Every frame carries its number and its times (25 frames a second: 400000 ticks each).
+TEST_F(HostedFilterTest, FramesAtStartAndFrameNumbersFollowTheInterfaceVersion) {
+  const struct {
+    int32_t version;
+    Seen atStart;
+    Seen atRun3;
+  } cases[] = {
+      {14, {16, 16, true, 0, 0, 400000}, {16, 16, true, 3, 1200000, 1600000}},
+      {15, {16, 16, true, 0, 0, 400000}, {16, 16, true, 3, 1200000, 1600000}},
+      {16, {0, 0, false, 0, 0, 0}, {16, 16, true, 3, 1200000, 1600000}},
+      {20, {0, 0, false, 0, 0, 0}, {16, 16, true, 3, 1200000, 1600000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    Host versioned({.interfaceVersion = c.version});
+    HostedFilter filter(versioned, definition);
+    seenAtRun.clear();
+    filter.DescribeOutput(
+        {.width = 16, .height = 4, .frameRateNumerator = 25, .frameRateDenominator = 1});
+    filter.Start();
+    Frame source = filter.MakeSourceFrame();
+    Frame destination = filter.MakeDestinationFrame();
+    filter.Run(source, destination);
+    filter.Run(source, destination, 3);
+    filter.Run(source, destination);
+    EXPECT_EQ(seenAtStart, c.atStart);
+    ASSERT_EQ(seenAtRun.size(), 3u);
+    EXPECT_EQ(seenAtRun[1], c.atRun3);
+    // Without a number the frames go on from the previous Run's.
+    EXPECT_EQ(seenAtRun[2].frame, 4);
+    EXPECT_EQ(seenAtRun[0].frame, 0);
+  }
 }
 
 }  // namespace

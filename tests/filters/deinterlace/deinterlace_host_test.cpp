@@ -210,6 +210,9 @@ TEST(DeinterlaceHost, FileModeFreezesAndBlendsPerRange) {
 }
 
 TEST(DeinterlaceHost, StartStopsWithTheMessagesWordForWord) {
+  // A file name is text, never a format: '%' sequences in it are reported as they stand.
+  const std::string empty = tovra::testing::UniqueTempPath("empty %s %08x %n.txt");
+  std::ofstream{empty};
   struct Case {
     int32_t format, width, height;
     std::string script;
@@ -225,6 +228,9 @@ TEST(DeinterlaceHost, StartStopsWithTheMessagesWordForWord) {
       {Y8, 16, 8, "Config(1, 1, \"\")", "No file selected !"},
       {Y8, 16, 8, "Config(1, 1, \"/nonexistent/ranges.txt\")",
        "Unable to open file : /nonexistent/ranges.txt"},
+      {Y8, 16, 8, "Config(1, 1, \"/nonexistent/%s %08x %n.txt\")",
+       "Unable to open file : /nonexistent/%s %08x %n.txt"},
+      {Y8, 16, 8, Script(1, 1, empty), "No line in file : " + empty},
   };
   Host host({.interfaceVersion = 14});
   FilterModule module(host, kModulePath);
@@ -240,6 +246,7 @@ TEST(DeinterlaceHost, StartStopsWithTheMessagesWordForWord) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
+  std::filesystem::remove(empty);
 }
 
 TEST(DeinterlaceHost, DefinitionAndScriptMethod) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include "frame/aligned_buffer.h"
 #include "frame/module_state.h"
+#include "host/host_context.h"
 #include "tests/filters/deinterlace/deinterlace_model.h"
 #include "tests/support/temp_path.h"
 
@@ -36,7 +38,13 @@ int32_t cpuFlags = 0;
 bool mmxEnabled = false;
 int32_t CpuFlags() { return cpuFlags; }
 bool MmxEnabled() { return mmxEnabled; }
-[[noreturn]] void ThrowError(const char* message) { throw Reported{message}; }
+[[noreturn]] void ThrowError(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  Reported report{tovra::FormatReport(format, values)};
+  va_end(values);
+  throw report;
+}
 [[noreturn]] void ThrowOutOfMemory() { throw Reported{"out of memory"}; }
 
 const HostFunctions kHost = [] {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/host_context.h"
 #include "tests/support/temp_path.h"
 
 namespace {
@@ -18,10 +20,18 @@ struct HostError {
   std::string message;
 };
 
+[[noreturn]] void ThrowReport(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  HostError error{tovra::FormatReport(format, values)};
+  va_end(values);
+  throw error;
+}
+
 const HostFunctions* ThrowingHost() {
   static const HostFunctions host = [] {
     HostFunctions functions{};
-    functions.reportError = [](const char* message) { throw HostError{message}; };
+    functions.reportError = &ThrowReport;
     functions.reportOutOfMemory = [] { throw HostError{"out of memory"}; };
     return functions;
   }();
