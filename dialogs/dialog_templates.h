@@ -52,6 +52,6 @@ struct DialogTemplate {
 };
 
 // Every template of the module, in template-number order.
-std::span<const DialogTemplate> DialogTemplates();
+std::span<const DialogTemplate* const> DialogTemplates();
 // The template of that number, or null.
 const DialogTemplate* FindDialogTemplate(int templateId);

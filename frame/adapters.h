@@ -101,6 +101,11 @@ constexpr int kLegacySettingsCapacity = 80;
 
 }  // namespace adapters
 
+// Words for the arguments of MakeDefinition and the end of a script-method table.
+constexpr ScriptMethod kEndOfMethods{nullptr, nullptr, nullptr};
+constexpr bool kConfigurable = true, kNoDialog = false;
+constexpr bool kSelectsFrames = true, kPassesFrames = false;
+
 struct DefinitionTexts {
   const char* name;
   const char* description;

@@ -77,7 +77,8 @@ TEST(WindowsDialogTemplates, ResourcesMatchTheTemplateTable) {
   golden::ModuleUnderTest module(host);
   HMODULE resources = GetModuleHandleA("Filtres_TOVRA.vdf");
   ASSERT_NE(resources, nullptr);
-  for (const DialogTemplate& dialogTemplate : DialogTemplates()) {
+  for (const DialogTemplate* entry : DialogTemplates()) {
+    const DialogTemplate& dialogTemplate = *entry;
     SCOPED_TRACE("template " + std::to_string(dialogTemplate.id));
     HWND dialog =
         CreateDialogParamA(resources, MAKEINTRESOURCEA(dialogTemplate.id), nullptr, &Inert, 0);

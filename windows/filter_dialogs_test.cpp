@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "filters/deinterlace/deinterlace_controls.h"
+#include "filters/framerate/remove_frames_controls.h"
+#include "filters/geometry/wide_screen_controls.h"
 #include "host/tovra_host.h"
 #include "tests/golden/module_under_test.h"
 #include "windows/dialog_driver.h"
@@ -80,11 +83,11 @@ TEST(WindowsFilterDialogs, WideScreenKeepsTypedSizesOnOkAndRestoresThemOnCancel)
   wide.filter.CallScript("Config(12, 34)");
   EXPECT_EQ(ConfigureWhileDriving(wide.filter, "TOVRA - Wide Screen Filter",
                                   [](DialogDriver& d) {
-                                    EXPECT_EQ(d.Text(2050), "12");
-                                    EXPECT_EQ(d.Text(2052), "34");
+                                    EXPECT_EQ(d.Text(WideScreenTopSizeEdit), "12");
+                                    EXPECT_EQ(d.Text(WideScreenBottomSizeEdit), "34");
                                     SaveScreenshot(d, "dialog_251_wide_screen");
-                                    d.Type(2050, "65541");  // low 16 bits: 5
-                                    d.Type(2052, "");       // empty: unchanged
+                                    d.Type(WideScreenTopSizeEdit, "65541");  // low 16 bits: 5
+                                    d.Type(WideScreenBottomSizeEdit, "");    // empty: unchanged
                                     d.Click(kOk);
                                   }),
             0);
@@ -93,8 +96,8 @@ TEST(WindowsFilterDialogs, WideScreenKeepsTypedSizesOnOkAndRestoresThemOnCancel)
 
   EXPECT_EQ(ConfigureWhileDriving(wide.filter, "TOVRA - Wide Screen Filter",
                                   [](DialogDriver& d) {
-                                    d.Type(2050, "99");
-                                    d.Type(2052, "77");
+                                    d.Type(WideScreenTopSizeEdit, "99");
+                                    d.Type(WideScreenBottomSizeEdit, "77");
                                     d.Click(kCancel);
                                   }),
             1);
@@ -109,13 +112,14 @@ TEST(WindowsFilterDialogs, RemoveFramesReadsNumbersAndKeepsFieldsThatAreNone) {
   Instance remove("Remove Frames");
   EXPECT_EQ(ConfigureWhileDriving(remove.filter, "TOVRA - Remove Frames",
                                   [](DialogDriver& d) {
-                                    EXPECT_EQ(d.Text(7051), "3");
-                                    EXPECT_EQ(d.Text(7053), "1");
-                                    EXPECT_EQ(d.Text(7055), "5");
+                                    EXPECT_EQ(d.Text(RemoveFramesOffsetEdit), "3");
+                                    EXPECT_EQ(d.Text(RemoveFramesRemovedEdit), "1");
+                                    EXPECT_EQ(d.Text(RemoveFramesPeriodEdit), "5");
                                     SaveScreenshot(d, "dialog_751_remove_frames");
-                                    d.Type(7051, "0");
-                                    d.Type(7053, "2");
-                                    d.Type(7055, "4x");  // not a number: the period stays
+                                    d.Type(RemoveFramesOffsetEdit, "0");
+                                    d.Type(RemoveFramesRemovedEdit, "2");
+                                    d.Type(RemoveFramesPeriodEdit,
+                                           "4x");  // not a number: the period stays
                                     d.Click(kOk);
                                   }),
             0);
@@ -123,28 +127,13 @@ TEST(WindowsFilterDialogs, RemoveFramesReadsNumbersAndKeepsFieldsThatAreNone) {
 
   EXPECT_EQ(ConfigureWhileDriving(remove.filter, "TOVRA - Remove Frames",
                                   [](DialogDriver& d) {
-                                    d.Type(7051, "4");
-                                    d.Type(7055, "10");
+                                    d.Type(RemoveFramesOffsetEdit, "4");
+                                    d.Type(RemoveFramesPeriodEdit, "10");
                                     d.Click(kCancel);
                                   }),
             1);
   EXPECT_EQ(remove.filter.ScriptLine(), "Config(0, 2 , 5)");
 }
-
-enum DeinterlaceControl : int {
-  Bilinear = 2000,
-  Interpolate = 2001,
-  FileName = 2002,
-  Browse = 2003,
-  FileMode = 2004,
-  Trilinear = 2005,
-  Yadif = 2007,
-  DiscardTop = 2008,
-  DiscardBottom = 2009,
-  TopFirst = 2010,
-  BottomFirst = 2011,
-  ShowPreview = 2014,
-};
 
 TEST(WindowsFilterDialogs, DeinterlaceDrivesThePreviewAndReadsMethodFieldAndOrder) {
   tovra::RecordingPreview preview;
@@ -154,22 +143,22 @@ TEST(WindowsFilterDialogs, DeinterlaceDrivesThePreviewAndReadsMethodFieldAndOrde
   EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
                                   [&](DialogDriver& d) {
                                     dialog = d.window();
-                                    previewButton = d.Control(ShowPreview);
-                                    EXPECT_TRUE(d.Checked(Interpolate));
-                                    EXPECT_TRUE(d.Checked(DiscardBottom));
-                                    EXPECT_TRUE(d.Checked(TopFirst));
-                                    EXPECT_FALSE(d.Checked(FileMode));
-                                    EXPECT_TRUE(d.Enabled(DiscardTop));
-                                    EXPECT_FALSE(d.Enabled(TopFirst));
-                                    EXPECT_FALSE(d.Enabled(FileName));
-                                    EXPECT_FALSE(d.Enabled(Browse));
-                                    EXPECT_TRUE(d.Enabled(ShowPreview));
+                                    previewButton = d.Control(DeinterlacePreviewButton);
+                                    EXPECT_TRUE(d.Checked(DeinterlaceInterpolateButton));
+                                    EXPECT_TRUE(d.Checked(DeinterlaceDiscardBottomButton));
+                                    EXPECT_TRUE(d.Checked(DeinterlaceTopFirstButton));
+                                    EXPECT_FALSE(d.Checked(DeinterlaceFileModeBox));
+                                    EXPECT_TRUE(d.Enabled(DeinterlaceDiscardTopButton));
+                                    EXPECT_FALSE(d.Enabled(DeinterlaceTopFirstButton));
+                                    EXPECT_FALSE(d.Enabled(DeinterlaceFileNameEdit));
+                                    EXPECT_FALSE(d.Enabled(DeinterlaceBrowseButton));
+                                    EXPECT_TRUE(d.Enabled(DeinterlacePreviewButton));
                                     SaveScreenshot(d, "dialog_201_deinterlace");
-                                    d.Click(Yadif);
-                                    EXPECT_TRUE(d.Enabled(TopFirst));
-                                    d.Click(BottomFirst);
-                                    d.Click(DiscardTop);
-                                    d.Click(ShowPreview);
+                                    d.Click(DeinterlaceYadifButton);
+                                    EXPECT_TRUE(d.Enabled(DeinterlaceTopFirstButton));
+                                    d.Click(DeinterlaceBottomFirstButton);
+                                    d.Click(DeinterlaceDiscardTopButton);
+                                    d.Click(DeinterlacePreviewButton);
                                     d.Click(kOk);
                                   }),
             0);
@@ -193,15 +182,15 @@ TEST(WindowsFilterDialogs, DeinterlaceWithoutPreviewKeepsTheButtonGreyed) {
   Instance deinterlace("Deinterlace");
   EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
                                   [](DialogDriver& d) {
-                                    EXPECT_FALSE(d.Enabled(ShowPreview));
-                                    d.Click(Trilinear);
+                                    EXPECT_FALSE(d.Enabled(DeinterlacePreviewButton));
+                                    d.Click(DeinterlaceTrilinearButton);
                                     d.Click(kCancel);
                                   }),
             1);
   EXPECT_EQ(deinterlace.filter.ScriptLine(), "Config(1, 0, \"\")");
 }
 
-// The file-open dialog of Browse: its window, its name field and its buttons.
+// The file-open dialog of DeinterlaceBrowseButton: its window, its name field and its buttons.
 struct FileChooser {
   static constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480, kTypeCombo = 0x470;
 
@@ -242,12 +231,12 @@ TEST(WindowsFilterDialogs, DeinterlaceBrowseTakesTheChosenFileIntoFileMode) {
   Instance deinterlace("Deinterlace");
   EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
                                   [&](DialogDriver& d) {
-                                    d.Click(FileMode);
-                                    EXPECT_TRUE(d.Enabled(FileName));
-                                    EXPECT_TRUE(d.Enabled(Browse));
-                                    EXPECT_FALSE(d.Enabled(Bilinear));
-                                    EXPECT_FALSE(d.Enabled(DiscardTop));
-                                    d.ClickAndGoOn(Browse);
+                                    d.Click(DeinterlaceFileModeBox);
+                                    EXPECT_TRUE(d.Enabled(DeinterlaceFileNameEdit));
+                                    EXPECT_TRUE(d.Enabled(DeinterlaceBrowseButton));
+                                    EXPECT_FALSE(d.Enabled(DeinterlaceBilinearButton));
+                                    EXPECT_FALSE(d.Enabled(DeinterlaceDiscardTopButton));
+                                    d.ClickAndGoOn(DeinterlaceBrowseButton);
                                     const FileChooser chooser(d.window());
                                     ASSERT_NE(chooser.window, nullptr);
                                     EXPECT_EQ(chooser.TypeShown().rfind("Text Files", 0), 0u)
@@ -255,7 +244,7 @@ TEST(WindowsFilterDialogs, DeinterlaceBrowseTakesTheChosenFileIntoFileMode) {
                                     SaveScreenshot(DialogDriver(chooser.window), "file_chooser");
                                     chooser.Choose(existing);
                                     EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
-                                    EXPECT_EQ(d.Text(FileName), existing);
+                                    EXPECT_EQ(d.Text(DeinterlaceFileNameEdit), existing);
                                     SaveScreenshot(d, "dialog_201_deinterlace_file_mode");
                                     d.Click(kOk);
                                   }),
@@ -272,8 +261,8 @@ TEST(WindowsFilterDialogs, DeinterlaceBrowseAsksBeforeNamingAFileThatDoesNotExis
   deinterlace.filter.CallScript("Config(1, 1, \"C:\\\\old.txt\")");
   EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
                                   [&](DialogDriver& d) {
-                                    EXPECT_EQ(d.Text(FileName), "C:\\old.txt");
-                                    d.ClickAndGoOn(Browse);
+                                    EXPECT_EQ(d.Text(DeinterlaceFileNameEdit), "C:\\old.txt");
+                                    d.ClickAndGoOn(DeinterlaceBrowseButton);
                                     const FileChooser chooser(d.window());
                                     ASSERT_NE(chooser.window, nullptr);
                                     chooser.Choose(missing);
@@ -287,7 +276,7 @@ TEST(WindowsFilterDialogs, DeinterlaceBrowseAsksBeforeNamingAFileThatDoesNotExis
                                     ASSERT_NE(question, nullptr);
                                     PostMessageA(question, WM_COMMAND, IDYES, 0);
                                     EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
-                                    EXPECT_EQ(d.Text(FileName), missing);
+                                    EXPECT_EQ(d.Text(DeinterlaceFileNameEdit), missing);
                                     d.Click(kCancel);
                                   }),
             1);
@@ -299,12 +288,12 @@ TEST(WindowsFilterDialogs, DeinterlaceCancelledChooserLeavesThePathField) {
   deinterlace.filter.CallScript("Config(1, 1, \"C:\\\\old.txt\")");
   EXPECT_EQ(ConfigureWhileDriving(deinterlace.filter, "TOVRA - Deinterlace",
                                   [&](DialogDriver& d) {
-                                    d.ClickAndGoOn(Browse);
+                                    d.ClickAndGoOn(DeinterlaceBrowseButton);
                                     const FileChooser chooser(d.window());
                                     ASSERT_NE(chooser.window, nullptr);
                                     DialogDriver(chooser.window).ClickAndGoOn(IDCANCEL);
                                     EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
-                                    EXPECT_EQ(d.Text(FileName), "C:\\old.txt");
+                                    EXPECT_EQ(d.Text(DeinterlaceFileNameEdit), "C:\\old.txt");
                                     d.Click(kOk);
                                   }),
             0);

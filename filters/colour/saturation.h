@@ -39,3 +39,6 @@ class TOVRA_Saturation : public VDXVideoFilter {
   SaturationKernels kernels{};
   SaturationTables tables{};
 };
+
+// What the host receives for this filter (saturation_definition.cpp).
+extern FilterDefinition saturationDefinition;

@@ -77,3 +77,6 @@ class TOVRA_Deinterlace : public VDXVideoFilter {
   YadifHistory yadif{};
   RangeTable ranges{};
 };
+
+// What the host receives for this filter (deinterlace_definition.cpp).
+extern FilterDefinition deinterlaceDefinition;

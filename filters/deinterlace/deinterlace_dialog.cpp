@@ -4,35 +4,19 @@
 
 #include "dialogs/filter_dialog.h"
 #include "filters/deinterlace/deinterlace.h"
+#include "filters/deinterlace/deinterlace_controls.h"
 
 namespace {
-
-enum Control : int {
-  BilinearButton = 2000,
-  InterpolateButton = 2001,
-  FileNameEdit = 2002,
-  BrowseButton = 2003,
-  FileModeBox = 2004,
-  TrilinearButton = 2005,
-  MethodGroup = 2006,
-  YadifButton = 2007,
-  DiscardTopButton = 2008,
-  DiscardBottomButton = 2009,
-  TopFirstButton = 2010,
-  BottomFirstButton = 2011,
-  DiscardGroup = 2012,
-  FieldOrderGroup = 2013,
-  PreviewButton = 2014,
-};
 
 // The mode buttons stand for a method; Interpolate and Yadif take their discarded field from
 // the "Discard" group.
 enum Method : int { Bilinear = 1, Trilinear = 2, Interpolate = 3, Yadif = 5 };
 
-constexpr std::initializer_list<RadioChoice> kMethods = {{BilinearButton, Bilinear},
-                                                         {InterpolateButton, Interpolate},
-                                                         {TrilinearButton, Trilinear},
-                                                         {YadifButton, Yadif}};
+constexpr std::initializer_list<RadioChoice> kMethods = {
+    {DeinterlaceBilinearButton, Bilinear},
+    {DeinterlaceInterpolateButton, Interpolate},
+    {DeinterlaceTrilinearButton, Trilinear},
+    {DeinterlaceYadifButton, Yadif}};
 
 int MethodOf(uint8_t mode) {
   switch (mode) {
@@ -56,7 +40,7 @@ int MethodOf(uint8_t mode) {
 class TOVRA_DeinterlaceDialog final : public FilterDialog<TOVRA_Deinterlace::Settings> {
  public:
   TOVRA_DeinterlaceDialog(TOVRA_Deinterlace::Settings& edited, const FilterActivation* activation)
-      : FilterDialog(201, edited, activation, PreviewButton) {}
+      : FilterDialog(DeinterlaceTemplate, edited, activation, DeinterlacePreviewButton) {}
 
  private:
   void ShowSettings() override {
@@ -75,22 +59,22 @@ class TOVRA_DeinterlaceDialog final : public FilterDialog<TOVRA_Deinterlace::Set
       default:
         break;
     }
-    Check(DiscardTopButton, !discardBottom);
-    Check(DiscardBottomButton, discardBottom);
-    Check(TopFirstButton, settings->topFieldFirst);
-    Check(BottomFirstButton, !settings->topFieldFirst);
-    Check(FileModeBox, settings->fileMode);
-    if (settings->fileMode) SetText(FileNameEdit, settings->fileName);
+    Check(DeinterlaceDiscardTopButton, !discardBottom);
+    Check(DeinterlaceDiscardBottomButton, discardBottom);
+    Check(DeinterlaceTopFirstButton, settings->topFieldFirst);
+    Check(DeinterlaceBottomFirstButton, !settings->topFieldFirst);
+    Check(DeinterlaceFileModeBox, settings->fileMode);
+    if (settings->fileMode) SetText(DeinterlaceFileNameEdit, settings->fileName);
     UpdateEnabling();
   }
 
   void ReadControls() override {
     TOVRA_Deinterlace::Settings& s = *settings;
-    s.fileMode = Checked(FileModeBox);
-    if (Checked(DiscardTopButton) || Checked(DiscardBottomButton))
-      s.discardBottom = Checked(DiscardBottomButton);
-    if (Checked(TopFirstButton) || Checked(BottomFirstButton))
-      s.topFieldFirst = Checked(TopFirstButton);
+    s.fileMode = Checked(DeinterlaceFileModeBox);
+    if (Checked(DeinterlaceDiscardTopButton) || Checked(DeinterlaceDiscardBottomButton))
+      s.discardBottom = Checked(DeinterlaceDiscardBottomButton);
+    if (Checked(DeinterlaceTopFirstButton) || Checked(DeinterlaceBottomFirstButton))
+      s.topFieldFirst = Checked(DeinterlaceTopFirstButton);
     ReadMode();
     if (s.fileMode) {
       TakeFileName();
@@ -101,28 +85,28 @@ class TOVRA_DeinterlaceDialog final : public FilterDialog<TOVRA_Deinterlace::Set
 
   bool OnCommand(int controlId) override {
     switch (controlId) {
-      case BilinearButton:
-      case TrilinearButton:
-      case InterpolateButton:
-      case YadifButton:
+      case DeinterlaceBilinearButton:
+      case DeinterlaceTrilinearButton:
+      case DeinterlaceInterpolateButton:
+      case DeinterlaceYadifButton:
         // The method decides the output's buffers and lag: the chain is set up again.
         ReadMode();
         UpdateEnabling();
         ReadAndRefreshChain();
         return true;
-      case DiscardTopButton:
-      case DiscardBottomButton:
-      case TopFirstButton:
-      case BottomFirstButton:
+      case DeinterlaceDiscardTopButton:
+      case DeinterlaceDiscardBottomButton:
+      case DeinterlaceTopFirstButton:
+      case DeinterlaceBottomFirstButton:
         ReadAndRefreshFrame();
         return true;
-      case FileModeBox:
-        settings->fileMode = Checked(FileModeBox);
+      case DeinterlaceFileModeBox:
+        settings->fileMode = Checked(DeinterlaceFileModeBox);
         if (settings->fileMode) TakeFileName();
         UpdateEnabling();
         return true;
-      case BrowseButton:
-        ChooseTextFile(settings->fileName, FileNameEdit);
+      case DeinterlaceBrowseButton:
+        ChooseTextFile(settings->fileName, DeinterlaceFileNameEdit);
         return true;
       default:
         return false;
@@ -133,7 +117,7 @@ class TOVRA_DeinterlaceDialog final : public FilterDialog<TOVRA_Deinterlace::Set
   void ReadMode() {
     const auto method = ReadRadios(kMethods);
     if (!method) return;
-    const bool top = Checked(DiscardTopButton);
+    const bool top = Checked(DeinterlaceDiscardTopButton);
     uint8_t& mode = settings->mode;
     switch (*method) {
       case Bilinear:
@@ -155,21 +139,24 @@ class TOVRA_DeinterlaceDialog final : public FilterDialog<TOVRA_Deinterlace::Set
   }
 
   void TakeFileName() {
-    const std::string text = Text(FileNameEdit);
+    const std::string text = Text(DeinterlaceFileNameEdit);
     const size_t length = std::min(text.size(), kPathFieldSize - 1);
     std::memcpy(settings->fileName, text.data(), length);
     settings->fileName[length] = '\0';
   }
 
   void UpdateEnabling() {
-    const bool fileMode = Checked(FileModeBox);
-    const bool interpolate = Checked(InterpolateButton), yadif = Checked(YadifButton);
-    Enable({FileNameEdit, BrowseButton}, fileMode);
-    Enable({MethodGroup, BilinearButton, TrilinearButton, InterpolateButton, YadifButton},
+    const bool fileMode = Checked(DeinterlaceFileModeBox);
+    const bool interpolate = Checked(DeinterlaceInterpolateButton),
+               yadif = Checked(DeinterlaceYadifButton);
+    Enable({DeinterlaceFileNameEdit, DeinterlaceBrowseButton}, fileMode);
+    Enable({DeinterlaceMethodGroup, DeinterlaceBilinearButton, DeinterlaceTrilinearButton,
+            DeinterlaceInterpolateButton, DeinterlaceYadifButton},
            !fileMode);
-    Enable({DiscardGroup, DiscardTopButton, DiscardBottomButton},
+    Enable({DeinterlaceDiscardGroup, DeinterlaceDiscardTopButton, DeinterlaceDiscardBottomButton},
            !fileMode && (interpolate || yadif));
-    Enable({FieldOrderGroup, TopFirstButton, BottomFirstButton}, !fileMode && yadif);
+    Enable({DeinterlaceFieldOrderGroup, DeinterlaceTopFirstButton, DeinterlaceBottomFirstButton},
+           !fileMode && yadif);
   }
 };
 

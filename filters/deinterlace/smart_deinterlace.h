@@ -46,3 +46,6 @@ class TOVRA_Smart_Deinterlace : public VDXVideoFilter {
   int32_t mapStride = 0;
   uint32_t frameCounter = 0;
 };
+
+// What the host receives for this filter (smart_deinterlace_definition.cpp).
+extern FilterDefinition smartDeinterlaceDefinition;

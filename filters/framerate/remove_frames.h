@@ -29,3 +29,6 @@ class TOVRA_RemoveFrames : public VDXVideoFilter {
 
   Settings settings;
 };
+
+// What the host receives for this filter (remove_frames_definition.cpp).
+extern FilterDefinition removeFramesDefinition;

@@ -53,3 +53,6 @@ class TOVRA_AddBorder : public VDXVideoFilter {
   uint32_t fillWord = 0;  // RGB and packed modes: one pixel, or one pixel pair
   BorderColour colour{};
 };
+
+// What the host receives for this filter (add_border_definition.cpp).
+extern FilterDefinition addBorderDefinition;

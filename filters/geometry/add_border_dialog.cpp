@@ -1,34 +1,26 @@
-#include "dialogs/filter_dialog.h"
+// Dialog 651: the four border sizes and the colour, read on OK; colours keep their low 8 bits.
+// Sizes are shown as signed, so that a negative size given by a script reads as itself.
+#include "dialogs/table_dialog.h"
 #include "filters/geometry/add_border.h"
 #include "filters/geometry/add_border_controls.h"
 
-// Dialog 651: the four border sizes and the colour, read on OK; colours keep their low 8 bits.
-class TOVRA_AddBorderDialog final : public FilterDialog<TOVRA_AddBorder::Settings> {
- public:
-  TOVRA_AddBorderDialog(TOVRA_AddBorder::Settings& edited, const FilterActivation* activation)
-      : FilterDialog(AddBorderTemplate, edited, activation) {}
+namespace {
 
- private:
-  void ShowSettings() override {
-    ShowSigned(AddBorderTopEdit, settings->top);
-    ShowSigned(AddBorderBottomEdit, settings->bottom);
-    ShowSigned(AddBorderLeftEdit, settings->left);
-    ShowSigned(AddBorderRightEdit, settings->right);
-    ShowUnsigned(AddBorderRedEdit, settings->red);
-    ShowUnsigned(AddBorderGreenEdit, settings->green);
-    ShowUnsigned(AddBorderBlueEdit, settings->blue);
-  }
-  void ReadControls() override {
-    ReadUnsignedInto(AddBorderTopEdit, settings->top);
-    ReadUnsignedInto(AddBorderBottomEdit, settings->bottom);
-    ReadUnsignedInto(AddBorderLeftEdit, settings->left);
-    ReadUnsignedInto(AddBorderRightEdit, settings->right);
-    ReadUnsignedInto(AddBorderRedEdit, settings->red);
-    ReadUnsignedInto(AddBorderGreenEdit, settings->green);
-    ReadUnsignedInto(AddBorderBlueEdit, settings->blue);
-  }
+using Settings = TOVRA_AddBorder::Settings;
+
+constexpr NumberField<Settings> kNumbers[] = {
+    Number<&Settings::top>(AddBorderTopEdit, Shown::Signed),
+    Number<&Settings::bottom>(AddBorderBottomEdit, Shown::Signed),
+    Number<&Settings::left>(AddBorderLeftEdit, Shown::Signed),
+    Number<&Settings::right>(AddBorderRightEdit, Shown::Signed),
+    Number<&Settings::red>(AddBorderRedEdit),
+    Number<&Settings::green>(AddBorderGreenEdit),
+    Number<&Settings::blue>(AddBorderBlueEdit),
 };
+constexpr FieldTable<Settings> kDialog{AddBorderTemplate, kNumbers};
+
+}  // namespace
 
 bool TOVRA_AddBorder::Configure(WindowHandle parent) {
-  return TOVRA_AddBorderDialog(settings, activation).Run(parent);
+  return RunTableDialog(kDialog, settings, activation, parent);
 }

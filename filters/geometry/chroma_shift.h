@@ -60,3 +60,6 @@ class TOVRA_ChromaShift : public VDXVideoFilter {
   AlignedBuffer workY, workCb, workCr;
   int32_t lumaStride = 0, chromaStride = 0;
 };
+
+// What the host receives for this filter (chroma_shift_definition.cpp).
+extern FilterDefinition chromaShiftDefinition;

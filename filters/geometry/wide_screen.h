@@ -25,3 +25,6 @@ class TOVRA_WideScreen : public VDXVideoFilter {
   Settings settings;
   FrameLayout layout{};
 };
+
+// What the host receives for this filter (wide_screen_definition.cpp).
+extern FilterDefinition wideScreenDefinition;

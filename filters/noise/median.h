@@ -57,3 +57,6 @@ class TOVRA_Median : public VDXVideoFilter {
   ChannelPlanes channels[3] = {};
   AlignedBuffer scratch;
 };
+
+// What the host receives for this filter (median_definition.cpp).
+extern FilterDefinition medianDefinition;

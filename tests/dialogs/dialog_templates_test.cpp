@@ -46,8 +46,8 @@ TEST(DialogTemplates, CaptionsByTemplateNumber) {
       {901, "TOVRA - VHS I Filter"},
   };
   std::vector<std::pair<int, std::string>> actual;
-  for (const DialogTemplate& dialog : DialogTemplates())
-    actual.emplace_back(dialog.id, dialog.caption);
+  for (const DialogTemplate* dialog : DialogTemplates())
+    actual.emplace_back(dialog->id, dialog->caption);
   EXPECT_EQ(actual, expected);
   for (const auto& [id, caption] : expected) {
     ASSERT_NE(FindDialogTemplate(id), nullptr) << id;
@@ -58,7 +58,8 @@ TEST(DialogTemplates, CaptionsByTemplateNumber) {
 }
 
 TEST(DialogTemplates, EveryTemplateIsAWellFormedDialog) {
-  for (const DialogTemplate& dialog : DialogTemplates()) {
+  for (const DialogTemplate* entry : DialogTemplates()) {
+    const DialogTemplate& dialog = *entry;
     SCOPED_TRACE(dialog.id);
     const ControlTemplate* ok = dialog.Find(1);
     const ControlTemplate* cancel = dialog.Find(2);
@@ -104,7 +105,8 @@ TEST(DialogTemplates, EveryTemplateIsAWellFormedDialog) {
 TEST(DialogTemplates, PreviewButtonsStartGreyedWherePresent) {
   const std::set<std::pair<int, int>> previewButtons = {{101, 1010}, {201, 2014}, {351, 3062},
                                                         {501, 5007}, {551, 5063}, {601, 6017}};
-  for (const DialogTemplate& dialog : DialogTemplates()) {
+  for (const DialogTemplate* entry : DialogTemplates()) {
+    const DialogTemplate& dialog = *entry;
     for (const ControlTemplate& control : dialog.controls) {
       const bool isPreview = std::string(control.text) == "Show Preview";
       EXPECT_EQ(isPreview, previewButtons.count({dialog.id, control.id}) == 1)

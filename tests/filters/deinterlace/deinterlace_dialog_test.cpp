@@ -9,29 +9,12 @@
 #include <vector>
 
 #include "filters/deinterlace/deinterlace.h"
+#include "filters/deinterlace/deinterlace_controls.h"
 #include "tests/dialogs/dialog_test_support.h"
 
 namespace {
 
 using Settings = TOVRA_Deinterlace::Settings;
-
-enum : int {
-  Bilinear = 2000,
-  Interpolate = 2001,
-  FileName = 2002,
-  Browse = 2003,
-  FileMode = 2004,
-  Trilinear = 2005,
-  MethodGroup = 2006,
-  Yadif = 2007,
-  DiscardTop = 2008,
-  DiscardBottom = 2009,
-  Tff = 2010,
-  Bff = 2011,
-  DiscardGroup = 2012,
-  FieldOrderGroup = 2013,
-  ShowPreview = 2014,
-};
 
 Settings With(uint8_t mode, bool discardBottom = true, bool tff = true, bool fileMode = false,
               const char* name = "") {
@@ -74,14 +57,20 @@ Enabling EnablingOf(const HeadlessDialog& dialog) {
       if (dialog.IsEnabled(id) != enabled) return false;
     return true;
   };
-  const bool methods = dialog.IsEnabled(Bilinear);
-  const bool discard = dialog.IsEnabled(DiscardTop);
-  const bool fieldOrder = dialog.IsEnabled(Tff);
-  const bool file = dialog.IsEnabled(FileName);
-  EXPECT_TRUE(all({MethodGroup, Bilinear, Trilinear, Interpolate, Yadif}, methods));
-  EXPECT_TRUE(all({DiscardTop, DiscardBottom, DiscardGroup}, discard));
-  EXPECT_TRUE(all({Tff, Bff, FieldOrderGroup}, fieldOrder));
-  EXPECT_TRUE(all({FileName, Browse}, file));
+  const bool methods = dialog.IsEnabled(DeinterlaceBilinearButton);
+  const bool discard = dialog.IsEnabled(DeinterlaceDiscardTopButton);
+  const bool fieldOrder = dialog.IsEnabled(DeinterlaceTopFirstButton);
+  const bool file = dialog.IsEnabled(DeinterlaceFileNameEdit);
+  EXPECT_TRUE(all({DeinterlaceMethodGroup, DeinterlaceBilinearButton, DeinterlaceTrilinearButton,
+                   DeinterlaceInterpolateButton, DeinterlaceYadifButton},
+                  methods));
+  EXPECT_TRUE(
+      all({DeinterlaceDiscardTopButton, DeinterlaceDiscardBottomButton, DeinterlaceDiscardGroup},
+          discard));
+  EXPECT_TRUE(
+      all({DeinterlaceTopFirstButton, DeinterlaceBottomFirstButton, DeinterlaceFieldOrderGroup},
+          fieldOrder));
+  EXPECT_TRUE(all({DeinterlaceFileNameEdit, DeinterlaceBrowseButton}, file));
   return {methods, discard, fieldOrder, file};
 }
 
@@ -100,24 +89,48 @@ TEST(DeinterlaceDialog, OpensWithTheSettingsShownAndGroupsEnabled) {
     Enabling enabling;
   };
   const Case cases[] = {
-      {With(1), {Bilinear, DiscardBottom, Tff}, "", {true, false, false, false}},
-      {With(2, false, false), {Trilinear, DiscardTop, Bff}, "", {true, false, false, false}},
-      {With(3), {Interpolate, DiscardTop, Tff}, "", {true, true, false, false}},
-      {With(4, false), {Interpolate, DiscardBottom, Tff}, "", {true, true, false, false}},
-      {With(5, false, false), {Yadif, DiscardBottom, Bff}, "", {true, true, true, false}},
-      {With(6), {Yadif, DiscardTop, Tff}, "", {true, true, true, false}},
-      {With(9), {DiscardBottom, Tff}, "", {true, false, false, false}},
+      {With(1),
+       {DeinterlaceBilinearButton, DeinterlaceDiscardBottomButton, DeinterlaceTopFirstButton},
+       "",
+       {true, false, false, false}},
+      {With(2, false, false),
+       {DeinterlaceTrilinearButton, DeinterlaceDiscardTopButton, DeinterlaceBottomFirstButton},
+       "",
+       {true, false, false, false}},
+      {With(3),
+       {DeinterlaceInterpolateButton, DeinterlaceDiscardTopButton, DeinterlaceTopFirstButton},
+       "",
+       {true, true, false, false}},
+      {With(4, false),
+       {DeinterlaceInterpolateButton, DeinterlaceDiscardBottomButton, DeinterlaceTopFirstButton},
+       "",
+       {true, true, false, false}},
+      {With(5, false, false),
+       {DeinterlaceYadifButton, DeinterlaceDiscardBottomButton, DeinterlaceBottomFirstButton},
+       "",
+       {true, true, true, false}},
+      {With(6),
+       {DeinterlaceYadifButton, DeinterlaceDiscardTopButton, DeinterlaceTopFirstButton},
+       "",
+       {true, true, true, false}},
+      {With(9),
+       {DeinterlaceDiscardBottomButton, DeinterlaceTopFirstButton},
+       "",
+       {true, false, false, false}},
       {With(1, true, true, false, "kept.txt"),
-       {Bilinear, DiscardBottom, Tff},
+       {DeinterlaceBilinearButton, DeinterlaceDiscardBottomButton, DeinterlaceTopFirstButton},
        "",
        {true, false, false, false}},
       {With(6, true, true, true, "C:\\r.txt"),
-       {Yadif, DiscardTop, Tff, FileMode},
+       {DeinterlaceYadifButton, DeinterlaceDiscardTopButton, DeinterlaceTopFirstButton,
+        DeinterlaceFileModeBox},
        "C:\\r.txt",
        {false, false, false, true}},
   };
-  const int buttons[] = {Bilinear,      Trilinear, Interpolate, Yadif,   DiscardTop,
-                         DiscardBottom, Tff,       Bff,         FileMode};
+  const int buttons[] = {
+      DeinterlaceBilinearButton, DeinterlaceTrilinearButton,   DeinterlaceInterpolateButton,
+      DeinterlaceYadifButton,    DeinterlaceDiscardTopButton,  DeinterlaceDiscardBottomButton,
+      DeinterlaceTopFirstButton, DeinterlaceBottomFirstButton, DeinterlaceFileModeBox};
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.settings));
     TOVRA_Deinterlace filter;
@@ -128,9 +141,9 @@ TEST(DeinterlaceDialog, OpensWithTheSettingsShownAndGroupsEnabled) {
         const bool expected = std::find(c.checked.begin(), c.checked.end(), id) != c.checked.end();
         EXPECT_EQ(dialog.IsChecked(id), expected) << "button " << id;
       }
-      EXPECT_EQ(dialog.Text(FileName), c.fileText);
+      EXPECT_EQ(dialog.Text(DeinterlaceFileNameEdit), c.fileText);
       EXPECT_TRUE(EnablingOf(dialog) == c.enabling);
-      EXPECT_FALSE(dialog.IsEnabled(ShowPreview));  // no preview offered
+      EXPECT_FALSE(dialog.IsEnabled(DeinterlacePreviewButton));  // no preview offered
       dialog.PressCancel();
     });
     EXPECT_FALSE(Configure(filter, user));
@@ -148,17 +161,33 @@ TEST(DeinterlaceDialog, OkReadsTheModeInAgreementWithTheDiscardButtons) {
     Settings expected;
   };
   const Case cases[] = {
-      {"interpolate, top", With(1), {Interpolate, DiscardTop}, "", With(3, false)},
-      {"interpolate, bottom", With(1, false), {Interpolate, DiscardBottom}, "", With(4, true)},
-      {"yadif, top", With(1), {Yadif, DiscardTop}, "", With(6, false)},
-      {"yadif keeps the shown field", With(3), {Yadif}, "", With(6, false)},
-      {"yadif, bottom, bff", With(2), {Yadif, Bff}, "", With(5, true, false)},
+      {"interpolate, top",
+       With(1),
+       {DeinterlaceInterpolateButton, DeinterlaceDiscardTopButton},
+       "",
+       With(3, false)},
+      {"interpolate, bottom",
+       With(1, false),
+       {DeinterlaceInterpolateButton, DeinterlaceDiscardBottomButton},
+       "",
+       With(4, true)},
+      {"yadif, top",
+       With(1),
+       {DeinterlaceYadifButton, DeinterlaceDiscardTopButton},
+       "",
+       With(6, false)},
+      {"yadif keeps the shown field", With(3), {DeinterlaceYadifButton}, "", With(6, false)},
+      {"yadif, bottom, bff",
+       With(2),
+       {DeinterlaceYadifButton, DeinterlaceBottomFirstButton},
+       "",
+       With(5, true, false)},
       {"bilinear keeps discard and order",
        With(6, false, false),
-       {Bilinear},
+       {DeinterlaceBilinearButton},
        "",
        With(1, false, false)},
-      {"trilinear", With(4), {Trilinear}, "", With(2)},
+      {"trilinear", With(4), {DeinterlaceTrilinearButton}, "", With(2)},
       {"untouched script mode 3", With(3), {}, "", With(3, false)},
       {"untouched unknown mode", With(9, false), {}, "", With(9, false)},
       {"file name emptied outside file mode",
@@ -168,12 +197,12 @@ TEST(DeinterlaceDialog, OkReadsTheModeInAgreementWithTheDiscardButtons) {
        With(1)},
       {"file mode takes the edit",
        With(1),
-       {FileMode},
+       {DeinterlaceFileModeBox},
        "D:\\a\\b.txt",
        With(1, true, true, true, "D:\\a\\b.txt")},
       {"file mode off empties the name",
        With(2, true, true, true, "x.txt"),
-       {FileMode},
+       {DeinterlaceFileModeBox},
        "",
        With(2)},
       {"file name typed after ticking",
@@ -188,10 +217,11 @@ TEST(DeinterlaceDialog, OkReadsTheModeInAgreementWithTheDiscardButtons) {
     filter.settings = c.start;
     ScriptedUser user([&](HeadlessDialog& dialog) {
       if (!c.typed.empty()) {
-        const bool wasEnabled = dialog.IsEnabled(FileName);
-        if (!wasEnabled) dialog.Click(FileMode);  // the edit only takes text in file mode
-        dialog.Type(FileName, c.typed);
-        if (!wasEnabled) dialog.Click(FileMode);
+        const bool wasEnabled = dialog.IsEnabled(DeinterlaceFileNameEdit);
+        if (!wasEnabled)
+          dialog.Click(DeinterlaceFileModeBox);  // the edit only takes text in file mode
+        dialog.Type(DeinterlaceFileNameEdit, c.typed);
+        if (!wasEnabled) dialog.Click(DeinterlaceFileModeBox);
       }
       for (int id : c.clicks) dialog.Click(id);
       dialog.PressOk();
@@ -205,9 +235,12 @@ TEST(DeinterlaceDialog, EnablingFollowsTheClicks) {
   TOVRA_Deinterlace filter;
   ScriptedUser user([&](HeadlessDialog& dialog) {
     const std::pair<int, Enabling> steps[] = {
-        {Interpolate, {true, true, false, false}}, {Yadif, {true, true, true, false}},
-        {FileMode, {false, false, false, true}},   {FileMode, {true, true, true, false}},
-        {Trilinear, {true, false, false, false}},  {Bilinear, {true, false, false, false}},
+        {DeinterlaceInterpolateButton, {true, true, false, false}},
+        {DeinterlaceYadifButton, {true, true, true, false}},
+        {DeinterlaceFileModeBox, {false, false, false, true}},
+        {DeinterlaceFileModeBox, {true, true, true, false}},
+        {DeinterlaceTrilinearButton, {true, false, false, false}},
+        {DeinterlaceBilinearButton, {true, false, false, false}},
     };
     for (const auto& [click, enabling] : steps) {
       dialog.Click(click);
@@ -232,14 +265,14 @@ TEST(DeinterlaceDialog, PreviewRestartsOnMethodsAndRedrawsOnFields) {
   WindowHandle window = nullptr, button = nullptr;
   ScriptedUser user([&](HeadlessDialog& dialog) {
     window = dialog.Window();
-    button = dialog.ControlWindow(ShowPreview);
-    EXPECT_TRUE(dialog.IsEnabled(ShowPreview));
-    dialog.Click(ShowPreview);
-    dialog.Click(Yadif);
-    dialog.Click(DiscardTop);
-    dialog.Click(Bff);
-    dialog.Click(Interpolate);
-    dialog.Click(DiscardBottom);
+    button = dialog.ControlWindow(DeinterlacePreviewButton);
+    EXPECT_TRUE(dialog.IsEnabled(DeinterlacePreviewButton));
+    dialog.Click(DeinterlacePreviewButton);
+    dialog.Click(DeinterlaceYadifButton);
+    dialog.Click(DeinterlaceDiscardTopButton);
+    dialog.Click(DeinterlaceBottomFirstButton);
+    dialog.Click(DeinterlaceInterpolateButton);
+    dialog.Click(DeinterlaceDiscardBottomButton);
     dialog.PressCancel();
   });
   EXPECT_FALSE(Configure(filter, user, &preview));
@@ -260,9 +293,9 @@ TEST(DeinterlaceDialog, PreviewRestartsOnMethodsAndRedrawsOnFields) {
 TEST(DeinterlaceDialog, WorksWithoutAPreview) {
   TOVRA_Deinterlace filter;
   ScriptedUser user([&](HeadlessDialog& dialog) {
-    dialog.Click(ShowPreview);  // greyed: ignored
-    dialog.Click(Yadif);
-    dialog.Click(DiscardTop);
+    dialog.Click(DeinterlacePreviewButton);  // greyed: ignored
+    dialog.Click(DeinterlaceYadifButton);
+    dialog.Click(DeinterlaceDiscardTopButton);
     dialog.PressOk();
   });
   EXPECT_TRUE(Configure(filter, user));
@@ -273,11 +306,11 @@ TEST(DeinterlaceDialog, TickingFileModeTakesTheEditAtOnce) {
   TOVRA_Deinterlace filter;
   filter.settings = With(1, true, true, true, "first.txt");
   ScriptedUser user([&](HeadlessDialog& dialog) {
-    dialog.Type(FileName, "second.txt");
+    dialog.Type(DeinterlaceFileNameEdit, "second.txt");
     EXPECT_STREQ(filter.settings.fileName, "first.txt");  // typing alone changes nothing yet
-    dialog.Click(FileMode);
+    dialog.Click(DeinterlaceFileModeBox);
     EXPECT_FALSE(filter.settings.fileMode);
-    dialog.Click(FileMode);
+    dialog.Click(DeinterlaceFileModeBox);
     EXPECT_TRUE(filter.settings.fileMode);
     EXPECT_STREQ(filter.settings.fileName, "second.txt");
     dialog.PressCancel();
@@ -302,10 +335,10 @@ TEST(DeinterlaceDialog, BrowseUsesTheTextFileChooser) {
     TOVRA_Deinterlace filter;
     filter.settings = With(1, true, true, true, "old.txt");
     ScriptedUser user([&](HeadlessDialog& dialog) {
-      dialog.Type(FileName, "typed.txt");
-      dialog.Click(Browse);
+      dialog.Type(DeinterlaceFileNameEdit, "typed.txt");
+      dialog.Click(DeinterlaceBrowseButton);
       EXPECT_STREQ(filter.settings.fileName, c.answer ? c.answer->c_str() : "");
-      EXPECT_EQ(dialog.Text(FileName), c.editAfter);
+      EXPECT_EQ(dialog.Text(DeinterlaceFileNameEdit), c.editAfter);
       dialog.PressOk();
     });
     user.fileAnswers.push_back(c.answer);

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "filters/framerate/remove_frames.h"
+#include "filters/framerate/remove_frames_controls.h"
 #include "tests/dialogs/dialog_test_support.h"
 
 namespace {
 
 using Settings = TOVRA_RemoveFrames::Settings;
-enum : int { OffsetEdit = 7051, RemovedEdit = 7053, PeriodEdit = 7055 };
 
 struct Typed {
   std::optional<std::string> offset, removed, period;  // nullopt: left as shown
@@ -20,9 +20,9 @@ struct Typed {
 
 ScriptedUser::Script TypeAndPress(Typed typed, int button) {
   return [typed, button](HeadlessDialog& dialog) {
-    if (typed.offset) dialog.Type(OffsetEdit, *typed.offset);
-    if (typed.removed) dialog.Type(RemovedEdit, *typed.removed);
-    if (typed.period) dialog.Type(PeriodEdit, *typed.period);
+    if (typed.offset) dialog.Type(RemoveFramesOffsetEdit, *typed.offset);
+    if (typed.removed) dialog.Type(RemoveFramesRemovedEdit, *typed.removed);
+    if (typed.period) dialog.Type(RemoveFramesPeriodEdit, *typed.period);
     dialog.Click(button);
   };
 }
@@ -79,8 +79,9 @@ TEST(RemoveFramesDialog, ShowsTheSettingsAndOnlyReleasesThePreviewButton) {
   std::vector<std::string> shown;
   ScriptedUser user([&](HeadlessDialog& dialog) {
     EXPECT_EQ(dialog.Caption(), "TOVRA - Remove Frames");
-    for (const int id : {OffsetEdit, RemovedEdit, PeriodEdit}) shown.push_back(dialog.Text(id));
-    dialog.Type(PeriodEdit, "30");
+    for (const int id : {RemoveFramesOffsetEdit, RemoveFramesRemovedEdit, RemoveFramesPeriodEdit})
+      shown.push_back(dialog.Text(id));
+    dialog.Type(RemoveFramesPeriodEdit, "30");
     dialog.PressOk();
   });
   HeadlessDesktop desktop(user);

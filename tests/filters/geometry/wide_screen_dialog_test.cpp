@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "filters/geometry/wide_screen.h"
+#include "filters/geometry/wide_screen_controls.h"
 #include "tests/dialogs/dialog_test_support.h"
 
-namespace {
-enum : int { TopSizeEdit = 2050, BottomSizeEdit = 2052 };
-}  // namespace
+namespace {}  // namespace
 
 TEST(WideScreenDialog, BandHeightsKeepTheirLow16Bits) {
   struct Case {
@@ -37,10 +36,10 @@ TEST(WideScreenDialog, BandHeightsKeepTheirLow16Bits) {
     filter.activation = &activation;
     std::string shownTop, shownBottom;
     ScriptedUser user([&](HeadlessDialog& dialog) {
-      shownTop = dialog.Text(TopSizeEdit);
-      shownBottom = dialog.Text(BottomSizeEdit);
-      if (c.top) dialog.Type(TopSizeEdit, *c.top);
-      if (c.bottom) dialog.Type(BottomSizeEdit, *c.bottom);
+      shownTop = dialog.Text(WideScreenTopSizeEdit);
+      shownBottom = dialog.Text(WideScreenBottomSizeEdit);
+      if (c.top) dialog.Type(WideScreenTopSizeEdit, *c.top);
+      if (c.bottom) dialog.Type(WideScreenBottomSizeEdit, *c.bottom);
       dialog.Click(c.button);
     });
     HeadlessDesktop desktop(user);
@@ -63,7 +62,7 @@ TEST(WideScreenDialog, OpensOnItsTemplateAndCancelsWithoutAUser) {
   std::string caption;
   ScriptedUser user([&](HeadlessDialog& dialog) {
     caption = dialog.Caption();
-    dialog.Type(TopSizeEdit, "9");  // the user walks away: the dialog is cancelled
+    dialog.Type(WideScreenTopSizeEdit, "9");  // the user walks away: the dialog is cancelled
   });
   HeadlessDesktop desktop(user);
   EXPECT_FALSE(filter.Configure(desktop.Handle()));
