@@ -8,6 +8,8 @@
 #include "filters/geometry/chroma_shift.h"
 #include "filters/geometry/wide_screen.h"
 #include "filters/noise/median.h"
+#include "filters/noise/vhs.h"
+#include "filters/noise/vhs_ii.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ FilterDefinition* const kRegistry[] = {
     /* 1 */ &saturationDefinition,
     /* 8 */ &medianDefinition,
     /* 9 */ &smartDeinterlaceDefinition,
+    /* 10 */ &vhsDefinition,
+    /* 11 */ &vhsIIDefinition,
     /* 12 */ &wideScreenDefinition,
     /* 15 */ &chromaShiftDefinition,
     /* 16 */ &addBorderDefinition,

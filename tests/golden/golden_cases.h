@@ -160,6 +160,9 @@ inline std::vector<GoldenCase> GoldenCases() {
       {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
        YUV410Planar},
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+  for (const char* vhs : {"VHS I", "VHS II"})
+    add(vhs, {"Config(12, 16, 1)", "Config(4, 6, 2)", "Config(30, 40, 3)"}, {XRGB8888},
+        {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   return cases;
 }
 

@@ -1,0 +1,47 @@
+// VHS II: VHS I's test over a five-frame window centred on the frame received two calls
+// earlier: compared with its two predecessors, then its two successors, then one neighbour on
+// each side; the first quiet comparison gives the weighted mean, and a pixel quiet in none
+// passes. 32-bit RGB, two frames of lag.
+#pragma once
+
+#include <cstdint>
+
+#include "filters/noise/division_table.h"
+#include "filters/noise/rgb_history.h"
+#include "frame/frame_layout.h"
+#include "platform/video_filter.h"
+
+class TOVRA_VHS_II : public VDXVideoFilter {
+ public:
+  struct Settings {
+    uint16_t level1 = 12;
+    uint16_t level2 = 16;
+    uint8_t mode = 1;  // weight of the fourth term: 1, 4 or 8 for modes 1, 2, 3
+  };
+
+  bool Init() override;
+  int32_t DescribeOutput() override;
+  void Start() override;
+  void Run() override;
+  void End() override;
+  bool Configure(WindowHandle parent) override;
+  void DescribeSettings(char* buffer, int maxLength) override;
+  void WriteScriptLine(char* buffer, int maxLength) override;
+  void Config(const ScriptValue* arguments, int count);
+
+  Settings settings;
+
+ private:
+  // The index of this call's frame in the history: calls are counted from Start.
+  uint32_t NextFrameIndex() { return frameCounter++; }
+
+  FrameLayout layout{};
+  RgbHistory history{};
+  ByteDivisionTable table{};
+  int32_t weight = 1;
+  uint32_t frameCounter = 0;
+  int slots[5] = {0, 1, 2, 3, 4};  // P2, P1, C, F1, F2
+};
+
+// What the host receives for this filter (vhs_ii_definition.cpp).
+extern FilterDefinition vhsIIDefinition;
