@@ -333,80 +333,82 @@ TEST(WindowsFilterDialogs, SaturationRefreshesOnEachChangeAndGreysColourInBlackA
                                   }),
             1);
   EXPECT_EQ(saturation.filter.ScriptLine(), "Config(-20, 45, -255, -100, 1, 0)");
-  TEST(WindowsFilterDialogs, MedianGreysDisabledRowsAndThePreviewFollowsEdits) {
-    tovra::RecordingPreview preview;
-    Instance median("Median", &preview);
-    median.filter.CallScript("Config(2, 1, 1, 17, 11, 8, 0, 1, 0, 0, 1, 0)");
-    EXPECT_EQ(ConfigureWhileDriving(median.filter, "TOVRA - Median Filter",
-                                    [](DialogDriver& d) {
-                                      EXPECT_EQ(d.Text(6000), "2");
-                                      EXPECT_EQ(d.Text(6001), "17");
-                                      EXPECT_TRUE(d.Checked(6012));
-                                      EXPECT_TRUE(d.Checked(6007));
-                                      for (int id : {6002, 6003, 6015}) EXPECT_FALSE(d.Enabled(id));
-                                      for (int id : {6000, 6001, 6014}) EXPECT_TRUE(d.Enabled(id));
-                                      EXPECT_TRUE(d.Enabled(6017));
-                                      SaveScreenshot(d, "dialog_601_median");
-                                      d.Type(6000, "3");   // a radius: the chain starts again
-                                      d.Type(6005, "40");  // a threshold: the frame redraws
-                                      d.Click(6009);
-                                      d.Click(6012);
-                                      for (int id : {6002, 6003, 6015}) EXPECT_TRUE(d.Enabled(id));
+}
+
+TEST(WindowsFilterDialogs, MedianGreysDisabledRowsAndThePreviewFollowsEdits) {
+  tovra::RecordingPreview preview;
+  Instance median("Median", &preview);
+  median.filter.CallScript("Config(2, 1, 1, 17, 11, 8, 0, 1, 0, 0, 1, 0)");
+  EXPECT_EQ(ConfigureWhileDriving(median.filter, "TOVRA - Median Filter",
+                                  [](DialogDriver& d) {
+                                    EXPECT_EQ(d.Text(6000), "2");
+                                    EXPECT_EQ(d.Text(6001), "17");
+                                    EXPECT_TRUE(d.Checked(6012));
+                                    EXPECT_TRUE(d.Checked(6007));
+                                    for (int id : {6002, 6003, 6015}) EXPECT_FALSE(d.Enabled(id));
+                                    for (int id : {6000, 6001, 6014}) EXPECT_TRUE(d.Enabled(id));
+                                    EXPECT_TRUE(d.Enabled(6017));
+                                    SaveScreenshot(d, "dialog_601_median");
+                                    d.Type(6000, "3");   // a radius: the chain starts again
+                                    d.Type(6005, "40");  // a threshold: the frame redraws
+                                    d.Click(6009);
+                                    d.Click(6012);
+                                    for (int id : {6002, 6003, 6015}) EXPECT_TRUE(d.Enabled(id));
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(median.filter.ScriptLine(), "Config(3, 1, 1, 17, 11, 40, 0, 3, 0, 0, 0, 0)");
+  EXPECT_EQ(median.filter.SettingsLine(), " Sz:(3,1,1) Thrs:(17,11,40) Mode:3");
+  // Every notice from an edit refreshes (Windows sends more than one per keystroke).
+  EXPECT_GE(preview.Count(PreviewCall::RefreshChain), 1u);
+  EXPECT_GE(preview.Count(PreviewCall::RefreshFrame), 4u);  // "4", "40", Vertical, Disable
+
+  EXPECT_EQ(ConfigureWhileDriving(median.filter, "TOVRA - Median Filter",
+                                  [](DialogDriver& d) {
+                                    d.Type(6002, "9");
+                                    d.Click(6011);
+                                    d.Click(6006);
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(median.filter.ScriptLine(), "Config(3, 1, 1, 17, 11, 40, 0, 3, 0, 0, 0, 0)");
+}
+
+TEST(WindowsFilterDialogs, VhsDialogsReadLevelsAndModeOnOk) {
+  struct Dialog {
+    const char* filter;
+    const char* caption;
+    const char* screenshot;
+    int level1, level2, mode1, mode3;
+  };
+  const Dialog dialogs[] = {
+      {"VHS I", "TOVRA - VHS I Filter", "dialog_901_vhs_i", 9000, 9001, 9004, 9003},
+      {"VHS II", "TOVRA - VHS II Filter", "dialog_151_vhs_ii", 1050, 1051, 1054, 1053},
+  };
+  for (const Dialog& dialog : dialogs) {
+    Instance vhs(dialog.filter);
+    EXPECT_EQ(ConfigureWhileDriving(vhs.filter, dialog.caption,
+                                    [&](DialogDriver& d) {
+                                      EXPECT_EQ(d.Text(dialog.level1), "12");
+                                      EXPECT_EQ(d.Text(dialog.level2), "16");
+                                      EXPECT_TRUE(d.Checked(dialog.mode1));
+                                      SaveScreenshot(d, dialog.screenshot);
+                                      d.Type(dialog.level1, "65537");  // low 16 bits: 1
+                                      d.Type(dialog.level2, "");       // empty: unchanged
+                                      d.Click(dialog.mode3);
                                       d.Click(kOk);
                                     }),
               0);
-    EXPECT_EQ(median.filter.ScriptLine(), "Config(3, 1, 1, 17, 11, 40, 0, 3, 0, 0, 0, 0)");
-    EXPECT_EQ(median.filter.SettingsLine(), " Sz:(3,1,1) Thrs:(17,11,40) Mode:3");
-    // Every notice from an edit refreshes (Windows sends more than one per keystroke).
-    EXPECT_GE(preview.Count(PreviewCall::RefreshChain), 1u);
-    EXPECT_GE(preview.Count(PreviewCall::RefreshFrame), 4u);  // "4", "40", Vertical, Disable
-
-    EXPECT_EQ(ConfigureWhileDriving(median.filter, "TOVRA - Median Filter",
-                                    [](DialogDriver& d) {
-                                      d.Type(6002, "9");
-                                      d.Click(6011);
-                                      d.Click(6006);
+    EXPECT_EQ(vhs.filter.ScriptLine(), "Config(1, 16, 3)") << dialog.filter;
+    EXPECT_EQ(ConfigureWhileDriving(vhs.filter, dialog.caption,
+                                    [&](DialogDriver& d) {
+                                      d.Type(dialog.level2, "99");
+                                      d.Click(dialog.mode1);
                                       d.Click(kCancel);
                                     }),
               1);
-    EXPECT_EQ(median.filter.ScriptLine(), "Config(3, 1, 1, 17, 11, 40, 0, 3, 0, 0, 0, 0)");
+    EXPECT_EQ(vhs.filter.ScriptLine(), "Config(1, 16, 3)") << dialog.filter;
   }
-
-  TEST(WindowsFilterDialogs, VhsDialogsReadLevelsAndModeOnOk) {
-    struct Dialog {
-      const char* filter;
-      const char* caption;
-      const char* screenshot;
-      int level1, level2, mode1, mode3;
-    };
-    const Dialog dialogs[] = {
-        {"VHS I", "TOVRA - VHS I Filter", "dialog_901_vhs_i", 9000, 9001, 9004, 9003},
-        {"VHS II", "TOVRA - VHS II Filter", "dialog_151_vhs_ii", 1050, 1051, 1054, 1053},
-    };
-    for (const Dialog& dialog : dialogs) {
-      Instance vhs(dialog.filter);
-      EXPECT_EQ(ConfigureWhileDriving(vhs.filter, dialog.caption,
-                                      [&](DialogDriver& d) {
-                                        EXPECT_EQ(d.Text(dialog.level1), "12");
-                                        EXPECT_EQ(d.Text(dialog.level2), "16");
-                                        EXPECT_TRUE(d.Checked(dialog.mode1));
-                                        SaveScreenshot(d, dialog.screenshot);
-                                        d.Type(dialog.level1, "65537");  // low 16 bits: 1
-                                        d.Type(dialog.level2, "");       // empty: unchanged
-                                        d.Click(dialog.mode3);
-                                        d.Click(kOk);
-                                      }),
-                0);
-      EXPECT_EQ(vhs.filter.ScriptLine(), "Config(1, 16, 3)") << dialog.filter;
-      EXPECT_EQ(ConfigureWhileDriving(vhs.filter, dialog.caption,
-                                      [&](DialogDriver& d) {
-                                        d.Type(dialog.level2, "99");
-                                        d.Click(dialog.mode1);
-                                        d.Click(kCancel);
-                                      }),
-                1);
-      EXPECT_EQ(vhs.filter.ScriptLine(), "Config(1, 16, 3)") << dialog.filter;
-    }
-  }
+}
 
 }  // namespace
