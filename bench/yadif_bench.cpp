@@ -102,7 +102,7 @@ void RunOurs(benchmark::State& state, bool sse2) {
     const std::vector<Plane>& input = clip.frames[counter % kFrames];
     for (int plane = 0; plane < 3; ++plane)
       std::memcpy(buffers[plane].data(), input[plane].bytes.data(), buffers[plane].size());
-    RunYadif(history, options, frame, layout, counter);
+    RunYadif(history, options, frame, layout, counter == 0);
     benchmark::DoNotOptimize(buffers[0].data());
     benchmark::ClobberMemory();
     ++counter;

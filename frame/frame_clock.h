@@ -27,11 +27,19 @@ class FrameClock {
   FrameTick Tick(const FrameBitmap& source, int32_t hostApiVersion = HostApiVersion());
 
   // The last tick.
-  int64_t frame() const { return last_.frame; }
-  bool follows() const { return last_.follows; }
+  int64_t frame() const;
+  bool follows() const { return follows_; }
 
  private:
-  int64_t calls_ = 0;
+  // 64-bit counts kept as 32-bit halves: filter objects sit right behind one pointer in the
+  // host's storage, which a 64-bit field would misalign on the 32-bit host.
+  struct Count {
+    uint32_t low = 0;
+    uint32_t high = 0;
+  };
+  Count calls_;
+  Count last_;
   bool ticked_ = false;
-  FrameTick last_{};
+  bool follows_ = false;
 };
+static_assert(alignof(FrameClock) <= alignof(void*));

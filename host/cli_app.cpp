@@ -36,10 +36,11 @@ void AddHostOptions(CLI::App* command, HostArgs& host) {
   command->add_option("--module", host.module, "Filter module file (default: beside tovra)");
   command
       ->add_option("--host-api", host.hostApi,
-                   "Host interface version offered to the module; below 12 only the legacy "
-                   "bottom-up 32-bit bitmap")
-      ->check(CLI::Range(9, 14))
-      ->default_val(14);
+                   "Host interface version offered to the module (the host works at the lower "
+                   "of it and the module's answer); below 12 only the legacy bottom-up 32-bit "
+                   "bitmap")
+      ->check(CLI::Range(9, 20))
+      ->default_val(20);
   command
       ->add_option("--cpu", host.cpu,
                    "Processor features reported to the filters: auto, none, or a list of "

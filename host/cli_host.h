@@ -14,7 +14,7 @@ namespace tovra {
 
 struct HostArgs {
   std::string module;        // empty: Filtres_TOVRA.vdf beside the tovra program
-  int32_t hostApi = 14;      // interface version offered to the module
+  int32_t hostApi = 20;      // interface version offered to the module
   std::string cpu = "auto";  // auto, none, or a list of mmx, isse, sse2
   int32_t pitchPad = 0;      // extra bytes at the end of every frame row
   bool quiet = false;

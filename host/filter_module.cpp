@@ -4,14 +4,17 @@
 
 namespace tovra {
 
-FilterModule::FilterModule(const Host& host, const std::string& path)
-    : host_(host), library_(std::make_unique<DynamicLibrary>(path)) {
-  entryPoints_.init = reinterpret_cast<ModuleInitProc>(library_->Symbol(kModuleInitName));
-  entryPoints_.deinit = reinterpret_cast<ModuleDeinitProc>(library_->Symbol(kModuleDeinitName));
-  if (entryPoints_.init == nullptr || entryPoints_.deinit == nullptr) {
-    throw HostError(HostError::Kind::Loading,
-                    path + " does not export " + kModuleInitName + " and " + kModuleDeinitName);
-  }
+FilterModule::FilterModule(const Host& host, const std::string& path) : host_(host) {
+  Load(path);
+  Enter();
+  if (initResult_ != 0) return;
+  // The real host enters every module once while it scans its plug-ins, exits and frees it,
+  // then loads and enters it again for good.
+  Exit();
+  entryPoints_ = {};
+  library_.reset();
+  ForgetRecords();
+  Load(path);
   Enter();
 }
 
@@ -20,6 +23,29 @@ FilterModule::FilterModule(const Host& host, ModuleEntryPoints entryPoints)
   if (entryPoints_.init == nullptr || entryPoints_.deinit == nullptr)
     throw HostError(HostError::Kind::Loading, "missing module entry point");
   Enter();
+  if (initResult_ != 0) return;
+  Exit();  // the scan's entry and exit; linked-in entry points stay where they are
+  ForgetRecords();
+  Enter();
+}
+
+void FilterModule::Load(const std::string& path) {
+  library_ = std::make_unique<DynamicLibrary>(path);
+  entryPoints_.init = reinterpret_cast<ModuleInitProc>(library_->Symbol(kModuleInitName));
+  entryPoints_.deinit = reinterpret_cast<ModuleDeinitProc>(library_->Symbol(kModuleDeinitName));
+  if (entryPoints_.init == nullptr || entryPoints_.deinit == nullptr) {
+    throw HostError(HostError::Kind::Loading,
+                    path + " does not export " + kModuleInitName + " and " + kModuleDeinitName);
+  }
+}
+
+void FilterModule::ForgetRecords() {
+  // The scan's exit must have withdrawn everything it registered.
+  scanWithdrewAll_ = unregistrations_.size() == registrations_.size();
+  for (const Registration& registration : registrations_)
+    scanWithdrewAll_ = scanWithdrewAll_ && registration.unregisterCount == 1;
+  registrations_.clear();
+  unregistrations_.clear();
 }
 
 FilterModule::~FilterModule() {
@@ -34,6 +60,7 @@ void FilterModule::Enter() {
   int32_t version = offered;
   int32_t compatibility = -1;
   initResult_ = entryPoints_.init(this, host_.functions(), &version, &compatibility);
+  ++entries_;
   // The module writes both only on success; report -1 for "left untouched".
   if (version != offered || initResult_ == 0) moduleVersion_ = version;
   if (initResult_ == 0) host_.AnsweredVersion(version);

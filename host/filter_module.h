@@ -36,10 +36,12 @@ struct Registration {
 class FilterModule {
  public:
   // Loads the module file, finds both entry points and enters it with the host's interface
-  // version. Throws HostError (Kind::Loading) when the file or an entry point is missing.
-  // An entry answering non-zero is not an error here: see initResult().
+  // version; as the real host does, it then exits, frees, loads and enters it again. Throws
+  // HostError (Kind::Loading) when the file or an entry point is missing. An entry answering
+  // non-zero is not an error here (see initResult()), and ends the sequence.
   FilterModule(const Host& host, const std::string& path);
-  // Enters entry points that are already linked in (tests of the module entry itself).
+  // Enters entry points that are already linked in (tests of the module entry itself): entry,
+  // exit and entry again.
   FilterModule(const Host& host, ModuleEntryPoints entryPoints);
   // Exits (if not done yet) and unloads. Every HostedFilter made from this module must be gone.
   ~FilterModule();
@@ -51,6 +53,11 @@ class FilterModule {
   int initResult() const { return initResult_; }
   int32_t moduleVersion() const { return moduleVersion_; }
   int32_t compatibilityVersion() const { return compatibilityVersion_; }
+
+  // How often entry ran (2 after a successful load), and whether the exit after the first
+  // entry withdrew every definition once. Registrations below are those of the last entry.
+  int entries() const { return entries_; }
+  bool scanWithdrewAll() const { return scanWithdrewAll_; }
 
   // Calls the exit entry point; may be called again (the module then has nothing to withdraw).
   void Exit();
@@ -74,7 +81,9 @@ class FilterModule {
   static void UnregisterDefinition(void* handle);
 
  private:
+  void Load(const std::string& path);
   void Enter();
+  void ForgetRecords();
 
   const Host& host_;
   std::unique_ptr<DynamicLibrary> library_;
@@ -82,6 +91,8 @@ class FilterModule {
   int initResult_ = -1;
   int32_t moduleVersion_ = -1;
   int32_t compatibilityVersion_ = -1;
+  int entries_ = 0;
+  bool scanWithdrewAll_ = false;
   std::deque<Registration> registrations_;
   std::vector<const Registration*> unregistrations_;
 };

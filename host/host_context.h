@@ -18,7 +18,7 @@ namespace tovra {
 inline constexpr int32_t kAllCpuFeatures = CpuMmx | CpuIntegerSse | CpuSse | CpuSse2;
 
 struct HostConfig {
-  int32_t interfaceVersion = 14;  // offered to the module at entry (9 to 20)
+  int32_t interfaceVersion = 20;  // offered to the module at entry (9 to 20), as the real host
   int32_t cpuFlags = kAllCpuFeatures;
   bool mmxEnabled = true;
 };

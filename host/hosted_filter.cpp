@@ -10,6 +10,8 @@ namespace tovra {
 namespace {
 
 constexpr int32_t kPixmapHostVersion = 12;
+// The format of the host's probe, which a filter that tests formats refuses.
+constexpr int32_t kProbeFormat = 255;
 // From this interface version on the host starts filters without binding their frames.
 constexpr int32_t kUnboundStartHostVersion = 16;
 // Frames bound at start get buffers up to this size; a larger one (a test of a filter's own
@@ -217,17 +219,41 @@ OutputDescription HostedFilter::DescribeOutput(const StreamFormat& source,
   if (!IsKnownFormat(source.format)) throw std::invalid_argument("unknown pixel format");
 
   s.described = false;
+  OutputDescription out;
+  // One call of the parameters callback on frames of `stream`; `probe` overrides the format.
+  auto ask = [&](const StreamFormat& stream, const PlanePitches& pitches, int32_t probe) {
+    DescribeFrames(s.source, stream, pitches, version);
+    DescribeFrames(s.destination, stream, pitches, version);
+    if (probe != 0) {
+      for (BitmapRecords* side : {&s.source, &s.destination}) {
+        side->bitmap.depth = 0;
+        side->layout.format = side->pixmap.format = probe;
+      }
+    }
+    int32_t flags;
+    {
+      Host::Scope scope(*s.host);
+      flags = parameters(&s.activation, s.functions());
+    }
+    out.preparation.push_back({probe != 0 ? probe : stream.format, flags});
+    return flags;
+  };
+  // The real host's order from interface 12: bottom-up 32-bit RGB, a format no filter knows,
+  // then the source's own format (and converted 32-bit RGB when that is refused, below).
+  StreamFormat rgb = source;
+  rgb.format = XRGB8888;
+  FrameSpacing upward = sourceSpacing;
+  upward.bottomUp = true;
+  const PlanePitches rgbPitches = PitchesFor(XRGB8888, source.width, source.height, upward);
+  if (version >= kPixmapHostVersion) {
+    ask(rgb, rgbPitches, 0);
+    ask(rgb, rgbPitches, kProbeFormat);
+  }
+
   s.sourceStream = source;
   s.sourcePitches = PitchesFor(source.format, source.width, source.height, sourceSpacing);
   s.sourceMisalign = sourceSpacing.misalign;
-  DescribeFrames(s.source, source, s.sourcePitches, version);
-  DescribeFrames(s.destination, source, s.sourcePitches, version);
-
-  OutputDescription out;
-  {
-    Host::Scope scope(*s.host);
-    out.flags = parameters(&s.activation, s.functions());
-  }
+  out.flags = ask(source, s.sourcePitches, 0);
   out.supported = out.flags != NotSupported;
   out.separateBuffers = out.supported && (out.flags & SeparateBuffers) != 0;
   out.lag = out.supported ? LagOf(out.flags) : 0;
@@ -241,6 +267,10 @@ OutputDescription HostedFilter::DescribeOutput(const StreamFormat& source,
   } else {
     out.layoutPitches.pitch[0] = -s.destination.bitmap.pitch;
     out.hostPicksPitch = true;  // an old host allocates the destination as it likes
+  }
+  if (!out.supported && version >= kPixmapHostVersion && source.format != XRGB8888) {
+    // The host's last offer; the answer for the format asked about stays the refusal.
+    ask(rgb, rgbPitches, 0);
   }
   s.output = out;
   s.hasOutput = true;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/frame_binding.h"
 #include "host/frame_buffer.h"
@@ -39,6 +40,16 @@ struct OutputDescription {
   int32_t depth = 0;            // destination legacy depth as left by the filter
   PlanePitches layoutPitches;   // destination layout pitches as left by the filter
   bool hostPicksPitch = false;  // layout pitch 0: destination frames use the host's spacing
+
+  // Every call of the parameters callback in this preparation, in order: from interface 12
+  // bottom-up 32-bit RGB, the probe format 255, the source's format, and 32-bit RGB again when
+  // the source's format was refused; below 12 the one call.
+  struct Call {
+    int32_t format;
+    int32_t flags;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> preparation;
 };
 
 class HostedFilter {

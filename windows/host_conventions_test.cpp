@@ -11,6 +11,7 @@
 
 #include "host/tovra_host.h"
 #include "tests/golden/module_under_test.h"
+#include "tests/support/seek_check.h"
 #include "tests/support/temp_path.h"
 
 namespace {
@@ -92,6 +93,24 @@ TEST(HostConventions, FileNamesReachTheHostAsText) {
     }
   }
   std::filesystem::remove(empty);
+}
+
+// Requests out of order and back to 0: Yadif and file mode give a run's frames from the frame
+// jumped to.
+TEST(HostConventions, DeinterlaceSeeksGiveTheFramesOfARunFromTheFrameJumpedTo) {
+  const std::string ranges =
+      std::filesystem::path(tovra::testing::UniqueTempPath("seek ranges.txt")).generic_string();
+  std::ofstream(ranges) << "0 2 1\n3 4 3\n5 6 2\n7 8 0\n9 9 4\n";
+  for (const char* format : {"Config(5, 0, \"\")", "Config(6, 0, \"\")"}) {
+    for (const int32_t pixels : {XRGB8888, YUV420Planar}) {
+      seek_check::SeekCase c{.filter = "Deinterlace", .script = format, .host = 20};
+      c.stream.format = pixels;
+      EXPECT_TRUE(seek_check::SeeksMatchSequentialRuns(c));
+    }
+  }
+  EXPECT_TRUE(seek_check::SeeksMatchSequentialRuns(
+      {.filter = "Deinterlace", .script = "Config(1, 1, \"" + ranges + "\")", .host = 20}));
+  std::filesystem::remove(ranges);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ void TOVRA_Deinterlace::Start() {
     FreeBuffers();
     ReportOutOfMemory(hostFunctions);
   }
-  frameCounter = 0;
+  clock.Restart();
   savedFrameHoldsPicture = false;
   ResetYadifRing(yadif);
 }
@@ -147,22 +147,25 @@ void TOVRA_Deinterlace::Run() {
   const FramePlanes source = PlanesOf(*activation->source, host);
   const FramePlanes frame = PlanesOf(*activation->destination, host);
   const bool separate = source.data[0] != frame.data[0];
+  // After a seek the output is what a run started at this frame gives: Yadif primes its history
+  // again and no frozen picture is held yet.
+  const FrameTick tick = clock.Tick(*activation->source);
+  if (!tick.follows) savedFrameHoldsPicture = false;
 
   if (!settings.fileMode) {
     ApplyMode(settings.mode, source, frame, false);
-    ++frameCounter;
     return;
   }
 
-  const uint32_t n = frameCounter;
-  const int range = LookupRange(ranges, n);
+  const int range = tick.frame >= 0 && tick.frame <= UINT32_MAX
+                        ? LookupRange(ranges, static_cast<uint32_t>(tick.frame))
+                        : -1;
   if (range >= 0) {
     ApplyMode(ranges.mode[range], source, frame, true);
   } else if (separate) {
     CopyPlanes(source, frame);
   }
-  if (SaveFlag(n)) SaveFrame(frame);
-  ++frameCounter;
+  if (SaveFlag(tick.frame)) SaveFrame(frame);
 }
 
 // Every method works on the destination frame in place; should the host hand over a separate
@@ -199,7 +202,7 @@ void TOVRA_Deinterlace::ApplyMode(uint8_t mode, const FramePlanes& source, const
       if (!fileMode && planeCount > 0) {
         const YadifOptions options{mode == YadifDiscardTop, settings.topFieldFirst, videoMode,
                                    &yadifKernels};
-        RunYadif(yadif, options, frame, layout, frameCounter);
+        RunYadif(yadif, options, frame, layout, !clock.follows());
       }
       break;
     default:
@@ -271,8 +274,8 @@ void TOVRA_Deinterlace::BlendTrilinearInPlace(const FramePlanes& frame, bool fil
 }
 
 // True when the next frame begins a freeze range: this frame's output is what it will show.
-bool TOVRA_Deinterlace::SaveFlag(uint32_t frame) const {
-  const uint32_t next = frame + 1;
+bool TOVRA_Deinterlace::SaveFlag(int64_t frame) const {
+  const int64_t next = frame + 1;
   for (int i = 0; i < ranges.count; ++i)
     if (ranges.mode[i] == Freeze && ranges.first[i] == next) return true;
   return false;

@@ -11,6 +11,7 @@
 #include "filters/deinterlace/yadif_kernels.h"
 #include "frame/aligned_buffer.h"
 #include "frame/cpu_features.h"
+#include "frame/frame_clock.h"
 #include "frame/frame_layout.h"
 #include "frame/settings_text.h"
 #include "platform/video_filter.h"
@@ -63,7 +64,7 @@ class TOVRA_Deinterlace : public VDXVideoFilter {
   void BlendTrilinearInPlace(const FramePlanes& frame, bool fileMode);
   void SaveFrame(const FramePlanes& frame);
   void ShowSavedFrame(const FramePlanes& frame);
-  bool SaveFlag(uint32_t frame) const;
+  bool SaveFlag(int64_t frame) const;
 
   VideoMode videoMode = ModeLegacyRgb32;
   int planeCount = 0;
@@ -73,7 +74,7 @@ class TOVRA_Deinterlace : public VDXVideoFilter {
   PlaneRoutines routines[3] = {};
   PlaneBuffers buffers[3] = {};
   bool savedFrameHoldsPicture = false;
-  uint32_t frameCounter = 0;
+  FrameClock clock;  // the frame of each Run: ranges are looked up by its number
   YadifHistory yadif{};
   RangeTable ranges{};
 };

@@ -261,14 +261,15 @@ bool AllocateYadifHistory(YadifHistory& history, const FrameLayout& layout) {
 }
 
 void RunYadif(YadifHistory& history, const YadifOptions& options, const FramePlanes& frame,
-              const FrameLayout& /*layout*/, uint32_t frameCounter) {
+              const FrameLayout& /*layout*/, bool startsHistory) {
   const YadifKernels& kernels = *options.kernels;
   const ComponentLayout layout = LayoutOf(options.mode);
   // The legacy bitmap runs bottom-up: the other buffer parity is the same field of the picture.
   const bool keepOdd = options.keepOddRows != (options.mode == ModeLegacyRgb32);
 
-  if (frameCounter == 0) {
-    // Prime slots wr and wr+1 with frame 0; its field difference is zero.
+  if (startsHistory) {
+    // Prime slots wr and wr+1 with this frame, as right after Start; its field difference is 0.
+    ResetYadifRing(history);
     const uint8_t first = history.wr;
     const uint8_t second = Next(first);
     for (int plane = 0; plane < history.planeCount; ++plane) {

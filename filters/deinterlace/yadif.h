@@ -47,8 +47,8 @@ struct YadifOptions {
   const YadifKernels* kernels;  // filled once in Start by InitYadifKernels
 };
 
-// One Run call in mode 5 or 6: the first call (frameCounter 0) primes the history and writes
-// nothing; later calls write the deinterlaced previous frame into `frame` (in place). The caller
-// increments its frame counter afterwards. Nothing is allocated here.
+// One Run call in mode 5 or 6. A call that starts the history (the first after Start, and the
+// first after a seek) primes it with `frame` and writes nothing; later calls write the
+// deinterlaced previous frame into `frame` (in place). Nothing is allocated here.
 void RunYadif(YadifHistory& history, const YadifOptions& options, const FramePlanes& frame,
-              const FrameLayout& layout, uint32_t frameCounter);
+              const FrameLayout& layout, bool startsHistory);

@@ -102,7 +102,7 @@ class HostedFilterTest : public ::testing::Test {
     constructAnswer = 0;
     constructReports = false;
   }
-  Host host;
+  Host host{{.interfaceVersion = 14}};  // no module answers: the host works at its offer
   FilterDefinition definition = FakeDefinition();
 };
 

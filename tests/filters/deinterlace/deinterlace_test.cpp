@@ -211,11 +211,14 @@ class Bench {
   void Start() {
     filter->Start();
     started_ = true;
+    nextFrame_ = 0;
   }
-  // Runs one frame in place, or into `destination` when given.
+  // Runs one frame in place, or into `destination` when given; frames are numbered from 0 after
+  // every Start, as a host playing from the first frame numbers them.
   void Run(Planes& frame, Planes* destination = nullptr) {
     source_.Bind(frame, host_);
     destination_.Bind(destination != nullptr ? *destination : frame, host_);
+    source_.bitmap.frameNumber = destination_.bitmap.frameNumber = nextFrame_++;
     filter->Run();
   }
   FrameBitmap& sourceBitmap() { return source_.bitmap; }
@@ -229,6 +232,7 @@ class Bench {
   FilterActivation activation_{};
   Side source_, destination_;
   bool started_ = false;
+  int64_t nextFrame_ = 0;
 };
 
 std::optional<std::string> StartMessage(Bench& bench) {

@@ -89,7 +89,7 @@ class Engine {
   // The frame as the call leaves it.
   Picture Run(const Picture& input) {
     Picture frame = input;
-    RunYadif(history_, options_, frame.Planes(), layout_, counter_++);
+    RunYadif(history_, options_, frame.Planes(), layout_, counter_++ == 0);
     return frame;
   }
 
