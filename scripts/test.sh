@@ -19,7 +19,7 @@ ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-for extra in scripts/fuzz_range_file.sh scripts/windows_tests.sh; do
+for extra in scripts/fuzz_range_file.sh scripts/fuzz_sequence_file.sh scripts/windows_tests.sh; do
   if [ -x "$extra" ]; then
     echo "== $extra"
     "$extra"

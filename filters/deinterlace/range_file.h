@@ -50,3 +50,44 @@ RangeFault ParseRangeText(RangeTable& table, const char* text, size_t size, uint
 constexpr size_t kRangeMessageSize = 255;
 void FormatRangeFault(const RangeFault& fault, const char* fileName,
                       char (&message)[kRangeMessageSize]);
+
+// The reading shared by every file of this text form (frame-range files and telecine sequence
+// files): one parser, while the meaning of the third number and the wording of the messages
+// belong to the reading filter.
+
+// Where the ranges go: the frame columns and count of a table, and the store of each accepted
+// line's third number.
+struct RangeColumns {
+  uint32_t* first;
+  uint32_t* last;
+  uint16_t* count;
+  int capacity;
+  void* table;
+  void (*storeCode)(void* table, int index, uint16_t code);
+};
+
+// The texts of each fault; the "%ld" ones take the line number (Overlap takes two ordinals),
+// the others are followed by the file name.
+struct RangeMessages {
+  const char* noFile;
+  const char* cannotOpen;
+  const char* unreadableLine;
+  const char* badCode;
+  const char* badPosition;
+  const char* tooManyRanges;
+  const char* noLine;
+  const char* overlap;
+};
+extern const RangeMessages kFrameRangeMessages;
+
+// Parses a whole file's bytes held in memory; codes outside [lowestCode, highestCode] are
+// refused.
+RangeFault ParseRangeColumns(const RangeColumns& columns, const char* text, size_t size,
+                             uint32_t lowestCode, uint32_t highestCode);
+// Reads the named file into `columns` or stops Start through the host's reportError with the
+// fault in the words of `messages` (the file is closed first).
+void ReadRangeColumns(const RangeColumns& columns, const char* fileName, uint32_t lowestCode,
+                      uint32_t highestCode, const RangeMessages& messages,
+                      const HostFunctions* host);
+void FormatRangeFault(const RangeFault& fault, const RangeMessages& messages, const char* fileName,
+                      char (&message)[kRangeMessageSize]);
