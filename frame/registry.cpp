@@ -10,6 +10,7 @@
 #include "filters/noise/median.h"
 #include "filters/noise/vhs.h"
 #include "filters/noise/vhs_ii.h"
+#include "filters/telecine/ivtc_manual.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ namespace {
 FilterDefinition* const kRegistry[] = {
     /* 0 */ &deinterlaceDefinition,
     /* 1 */ &saturationDefinition,
+    /* 3 */ &ivtcManualDefinition,
     /* 8 */ &medianDefinition,
     /* 9 */ &smartDeinterlaceDefinition,
     /* 10 */ &vhsDefinition,

@@ -163,6 +163,11 @@ inline std::vector<GoldenCase> GoldenCases() {
   for (const char* vhs : {"VHS I", "VHS II"})
     add(vhs, {"Config(12, 16, 1)", "Config(4, 6, 2)", "Config(30, 40, 3)"}, {XRGB8888},
         {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+  // The range file read as a sequence file: a different phase on nearly every frame.
+  add("IVTC Manual", {"Config(0, 1, \"{ranges}\")", "Config(1, 2, \"{ranges}\")"},
+      {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
+       YUV410Planar},
+      {{64, 48, "packed"}, {38, 24, "offgrid"}}, true);
   return cases;
 }
 

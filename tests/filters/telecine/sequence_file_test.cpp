@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/host_context.h"
 #include "tests/support/temp_path.h"
 
 namespace {
@@ -16,10 +18,18 @@ struct HostError {
   std::string message;
 };
 
+[[noreturn]] void ThrowError(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  HostError error{tovra::FormatReport(format, values)};
+  va_end(values);
+  throw error;
+}
+
 const HostFunctions* ThrowingHost() {
   static const HostFunctions host = [] {
     HostFunctions functions{};
-    functions.reportError = [](const char* message) { throw HostError{message}; };
+    functions.reportError = &ThrowError;
     functions.reportOutOfMemory = [] { throw HostError{"out of memory"}; };
     return functions;
   }();
