@@ -411,4 +411,58 @@ TEST(WindowsFilterDialogs, VhsDialogsReadLevelsAndModeOnOk) {
   }
 }
 
+enum IvtcManualControl : int {
+  InvertPolarityBox = 4000,
+  SequenceFileName = 4001,
+  SequenceBrowse = 4002,
+  ProgressiveButton = 4003,
+  StableTelecineButton = 4004,
+};
+
+TEST(WindowsFilterDialogs, IvtcManualReadsPolarityModeAndTheChosenSequenceFile) {
+  const std::string existing = WindowsTempFile("tovra_dialog_sequence.txt");
+  std::ofstream(existing) << "0 99999 2\n";
+  Instance ivtc("IVTC Manual");
+  EXPECT_EQ(ConfigureWhileDriving(ivtc.filter, "TOVRA - IVTC Manual",
+                                  [&](DialogDriver& d) {
+                                    EXPECT_FALSE(d.Checked(InvertPolarityBox));
+                                    EXPECT_TRUE(d.Checked(ProgressiveButton));
+                                    EXPECT_FALSE(d.Checked(StableTelecineButton));
+                                    EXPECT_EQ(d.Text(SequenceFileName), "");
+                                    d.Click(InvertPolarityBox);
+                                    d.Click(StableTelecineButton);
+                                    d.ClickAndGoOn(SequenceBrowse);
+                                    const FileChooser chooser(d.window());
+                                    ASSERT_NE(chooser.window, nullptr);
+                                    EXPECT_EQ(chooser.TypeShown().rfind("Text Files", 0), 0u)
+                                        << chooser.TypeShown();
+                                    chooser.Choose(existing);
+                                    EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
+                                    EXPECT_EQ(d.Text(SequenceFileName), existing);
+                                    SaveScreenshot(d, "dialog_401_ivtc_manual");
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(ivtc.filter.ScriptLine(), "Config(1, 2, \"" + Escaped(existing) + "\")");
+  EXPECT_EQ(ivtc.filter.SettingsLine(), " Inverse polarity : On Telecine File : " + existing);
+
+  // Cancel puts back what the clicks and the chooser changed.
+  EXPECT_EQ(ConfigureWhileDriving(ivtc.filter, "TOVRA - IVTC Manual",
+                                  [&](DialogDriver& d) {
+                                    EXPECT_TRUE(d.Checked(StableTelecineButton));
+                                    d.Click(ProgressiveButton);
+                                    d.Click(InvertPolarityBox);
+                                    d.ClickAndGoOn(SequenceBrowse);
+                                    const FileChooser chooser(d.window());
+                                    ASSERT_NE(chooser.window, nullptr);
+                                    DialogDriver(chooser.window).ClickAndGoOn(IDCANCEL);
+                                    EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
+                                    EXPECT_EQ(d.Text(SequenceFileName), existing);
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(ivtc.filter.ScriptLine(), "Config(1, 2, \"" + Escaped(existing) + "\")");
+  std::filesystem::remove(existing);
+}
+
 }  // namespace

@@ -39,9 +39,15 @@ TEST(WindowsModule, EveryFilterLivesThroughItsCallbacks) {
   tovra::Host host;
   ModuleUnderTest module(host);
   tovra::windows::GuardedDefinitions guarded(module.module());
+  // IVTC Manual works only from a sequence file: it starts here with one.
+  const std::filesystem::path sequence =
+      std::filesystem::temp_directory_path() / "tovra_module_sequence.txt";
+  std::ofstream(sequence) << "0 99999 2\n";
   for (const FilterDefinition* definition : guarded.All()) {
     SCOPED_TRACE(definition->name);
     tovra::HostedFilter filter(host, *definition);
+    if (std::string(definition->name).rfind("IVTC Manual", 0) == 0)
+      filter.CallScript("Config(0, 1, \"" + sequence.generic_string() + "\")");
     const std::string line = filter.ScriptLine();
     tovra::HostedFilter copy = filter.Copy();
     tovra::HostedFilter moved = filter.CopyWithNewActivation();
@@ -69,6 +75,7 @@ TEST(WindowsModule, EveryFilterLivesThroughItsCallbacks) {
     EXPECT_TRUE(destination.GuardsIntact());
     EXPECT_TRUE(filter.StorageGuardIntact());
   }
+  std::filesystem::remove(sequence);
 }
 
 struct ReportCase {
