@@ -3,8 +3,10 @@
 // same frames and a plain frame copy, the memory floor. Every iteration takes one source frame.
 #include <benchmark/benchmark.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -75,11 +77,15 @@ const Clip& ClipOf(int32_t w, int32_t h) {
   return w == 720 && h == 480 ? small : large;
 }
 
-[[noreturn]] void Fail(const char* message) {
-  std::fprintf(stderr, "IVTC Manual refused to start: %s\n", message);
+[[noreturn]] void Fail(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  std::fprintf(stderr, "IVTC Manual refused to start: ");
+  std::vfprintf(stderr, format, values);
+  va_end(values);
   std::abort();
 }
-[[noreturn]] void FailOutOfMemory() { Fail("out of memory"); }
+[[noreturn]] void FailOutOfMemory() { Fail("%s", "out of memory"); }
 int32_t NoCpuFlags() { return 0; }
 bool NoMmx() { return false; }
 

@@ -14,6 +14,7 @@
 #include "filters/deinterlace/deinterlace_controls.h"
 #include "filters/framerate/remove_frames_controls.h"
 #include "filters/geometry/wide_screen_controls.h"
+#include "filters/telecine/ivtc_manual_controls.h"
 #include "host/tovra_host.h"
 #include "tests/golden/module_under_test.h"
 #include "windows/dialog_driver.h"
@@ -411,34 +412,26 @@ TEST(WindowsFilterDialogs, VhsDialogsReadLevelsAndModeOnOk) {
   }
 }
 
-enum IvtcManualControl : int {
-  InvertPolarityBox = 4000,
-  SequenceFileName = 4001,
-  SequenceBrowse = 4002,
-  ProgressiveButton = 4003,
-  StableTelecineButton = 4004,
-};
-
 TEST(WindowsFilterDialogs, IvtcManualReadsPolarityModeAndTheChosenSequenceFile) {
   const std::string existing = WindowsTempFile("tovra_dialog_sequence.txt");
   std::ofstream(existing) << "0 99999 2\n";
   Instance ivtc("IVTC Manual");
   EXPECT_EQ(ConfigureWhileDriving(ivtc.filter, "TOVRA - IVTC Manual",
                                   [&](DialogDriver& d) {
-                                    EXPECT_FALSE(d.Checked(InvertPolarityBox));
-                                    EXPECT_TRUE(d.Checked(ProgressiveButton));
-                                    EXPECT_FALSE(d.Checked(StableTelecineButton));
-                                    EXPECT_EQ(d.Text(SequenceFileName), "");
-                                    d.Click(InvertPolarityBox);
-                                    d.Click(StableTelecineButton);
-                                    d.ClickAndGoOn(SequenceBrowse);
+                                    EXPECT_FALSE(d.Checked(IvtcManualInvertPolarityBox));
+                                    EXPECT_TRUE(d.Checked(IvtcManualProgressiveButton));
+                                    EXPECT_FALSE(d.Checked(IvtcManualStableTelecineButton));
+                                    EXPECT_EQ(d.Text(IvtcManualFileNameEdit), "");
+                                    d.Click(IvtcManualInvertPolarityBox);
+                                    d.Click(IvtcManualStableTelecineButton);
+                                    d.ClickAndGoOn(IvtcManualBrowseButton);
                                     const FileChooser chooser(d.window());
                                     ASSERT_NE(chooser.window, nullptr);
                                     EXPECT_EQ(chooser.TypeShown().rfind("Text Files", 0), 0u)
                                         << chooser.TypeShown();
                                     chooser.Choose(existing);
                                     EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
-                                    EXPECT_EQ(d.Text(SequenceFileName), existing);
+                                    EXPECT_EQ(d.Text(IvtcManualFileNameEdit), existing);
                                     SaveScreenshot(d, "dialog_401_ivtc_manual");
                                     d.Click(kOk);
                                   }),
@@ -449,15 +442,15 @@ TEST(WindowsFilterDialogs, IvtcManualReadsPolarityModeAndTheChosenSequenceFile) 
   // Cancel puts back what the clicks and the chooser changed.
   EXPECT_EQ(ConfigureWhileDriving(ivtc.filter, "TOVRA - IVTC Manual",
                                   [&](DialogDriver& d) {
-                                    EXPECT_TRUE(d.Checked(StableTelecineButton));
-                                    d.Click(ProgressiveButton);
-                                    d.Click(InvertPolarityBox);
-                                    d.ClickAndGoOn(SequenceBrowse);
+                                    EXPECT_TRUE(d.Checked(IvtcManualStableTelecineButton));
+                                    d.Click(IvtcManualProgressiveButton);
+                                    d.Click(IvtcManualInvertPolarityBox);
+                                    d.ClickAndGoOn(IvtcManualBrowseButton);
                                     const FileChooser chooser(d.window());
                                     ASSERT_NE(chooser.window, nullptr);
                                     DialogDriver(chooser.window).ClickAndGoOn(IDCANCEL);
                                     EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
-                                    EXPECT_EQ(d.Text(SequenceFileName), existing);
+                                    EXPECT_EQ(d.Text(IvtcManualFileNameEdit), existing);
                                     d.Click(kCancel);
                                   }),
             1);

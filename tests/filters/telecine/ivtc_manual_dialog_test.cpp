@@ -7,19 +7,12 @@
 #include <string>
 
 #include "filters/telecine/ivtc_manual.h"
+#include "filters/telecine/ivtc_manual_controls.h"
 #include "tests/dialogs/dialog_test_support.h"
 
 namespace {
 
 using Settings = TOVRA_IVTC_Manual::Settings;
-
-enum : int {
-  InvertPolarity = 4000,
-  FileName = 4001,
-  Browse = 4002,
-  Progressive = 4003,
-  StableTelecine = 4004,
-};
 
 Settings With(bool invert, uint8_t mode, const char* name) {
   Settings s;
@@ -53,22 +46,22 @@ TEST(IvtcManualDialog, ShowsTheSettingsAndOkReadsEveryControl) {
        With(true, 1, "C:\\seq.txt")},
       {"every control changed", With(false, 1, "a.txt"),
        [](HeadlessDialog& d) {
-         d.Click(InvertPolarity);
-         d.Click(StableTelecine);
-         d.Type(FileName, "D:\\film\\b.txt");
+         d.Click(IvtcManualInvertPolarityBox);
+         d.Click(IvtcManualStableTelecineButton);
+         d.Type(IvtcManualFileNameEdit, "D:\\film\\b.txt");
        },
        With(true, 2, "D:\\film\\b.txt")},
       // A mode only a script can give works as Stable telecine and is shown as it.
       {"script-only mode", With(false, 9, ""), [](HeadlessDialog&) {}, With(false, 2, "")},
       {"back to progressive", With(true, 2, "x"),
        [](HeadlessDialog& d) {
-         d.Click(Progressive);
-         d.Click(InvertPolarity);
-         d.Type(FileName, "");
+         d.Click(IvtcManualProgressiveButton);
+         d.Click(IvtcManualInvertPolarityBox);
+         d.Type(IvtcManualFileNameEdit, "");
        },
        With(false, 1, "")},
       {"a name longer than the field keeps 254 characters", With(false, 1, ""),
-       [](HeadlessDialog& d) { d.Type(FileName, std::string(300, 'n')); },
+       [](HeadlessDialog& d) { d.Type(IvtcManualFileNameEdit, std::string(300, 'n')); },
        With(false, 1, std::string(254, 'n').c_str())},
   };
   for (const Case& c : cases) {
@@ -77,10 +70,10 @@ TEST(IvtcManualDialog, ShowsTheSettingsAndOkReadsEveryControl) {
     filter.settings = c.start;
     ScriptedUser user([&](HeadlessDialog& dialog) {
       EXPECT_EQ(dialog.Caption(), "TOVRA - IVTC Manual");
-      EXPECT_EQ(dialog.IsChecked(InvertPolarity), c.start.invertPolarity);
-      EXPECT_EQ(dialog.IsChecked(Progressive), c.start.outputMode == 1);
-      EXPECT_EQ(dialog.IsChecked(StableTelecine), c.start.outputMode != 1);
-      EXPECT_EQ(dialog.Text(FileName), c.start.fileName);
+      EXPECT_EQ(dialog.IsChecked(IvtcManualInvertPolarityBox), c.start.invertPolarity);
+      EXPECT_EQ(dialog.IsChecked(IvtcManualProgressiveButton), c.start.outputMode == 1);
+      EXPECT_EQ(dialog.IsChecked(IvtcManualStableTelecineButton), c.start.outputMode != 1);
+      EXPECT_EQ(dialog.Text(IvtcManualFileNameEdit), c.start.fileName);
       c.user(dialog);
       dialog.PressOk();
     });
@@ -93,9 +86,9 @@ TEST(IvtcManualDialog, CancelPutsBackWhatBrowseAndClicksChanged) {
   TOVRA_IVTC_Manual filter;
   filter.settings = With(false, 1, "kept.txt");
   ScriptedUser user([&](HeadlessDialog& dialog) {
-    dialog.Click(InvertPolarity);
-    dialog.Click(StableTelecine);
-    dialog.Click(Browse);
+    dialog.Click(IvtcManualInvertPolarityBox);
+    dialog.Click(IvtcManualStableTelecineButton);
+    dialog.Click(IvtcManualBrowseButton);
     EXPECT_STREQ(filter.settings.fileName, "C:\\other.txt");
     dialog.PressCancel();
   });
@@ -119,10 +112,10 @@ TEST(IvtcManualDialog, BrowseUsesTheTextFileChooser) {
     TOVRA_IVTC_Manual filter;
     filter.settings = With(false, 1, "old.txt");
     ScriptedUser user([&](HeadlessDialog& dialog) {
-      dialog.Type(FileName, "typed.txt");
-      dialog.Click(Browse);
+      dialog.Type(IvtcManualFileNameEdit, "typed.txt");
+      dialog.Click(IvtcManualBrowseButton);
       EXPECT_STREQ(filter.settings.fileName, c.answer ? c.answer->c_str() : "");
-      EXPECT_EQ(dialog.Text(FileName), c.editAfter);
+      EXPECT_EQ(dialog.Text(IvtcManualFileNameEdit), c.editAfter);
       dialog.PressOk();
     });
     user.fileAnswers.push_back(c.answer);
