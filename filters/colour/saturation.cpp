@@ -33,10 +33,6 @@ inline uint8_t* WritableRowOf(const FramePlanes& planes, int plane, int32_t row)
   return planes.data[plane] + planes.pitch[plane] * row;
 }
 
-void LookUpRow(const uint8_t* source, uint8_t* destination, int32_t n, const uint8_t* table) {
-  for (int32_t x = 0; x < n; ++x) destination[x] = table[source[x]];
-}
-
 }  // namespace
 
 int32_t TOVRA_Saturation::DescribeOutput() {
@@ -61,6 +57,11 @@ void TOVRA_Saturation::Start() {
   }
   InitSaturationKernels(kernels, ReadCpuFeatures(hostFunctions));
   RebuildTables();
+}
+
+void TOVRA_Saturation::RebuildTables() {
+  const bool hueUsed = PlaneCount(videoMode) == 3 && settings.hue != 0 && !settings.blackAndWhite;
+  BuildSaturationTables(settings, tables, hueUsed);
 }
 
 void TOVRA_Saturation::Run() {
@@ -95,43 +96,42 @@ void TOVRA_Saturation::RunRgb(const FramePlanes& source, const FramePlanes& dest
 
 void TOVRA_Saturation::RunPacked(const FramePlanes& source, const FramePlanes& destination,
                                  bool lumaFirst) {
-  // The table of each byte of a pixel pair: Y0 U Y1 V (YUYV) or U Y0 V Y1 (UYVY).
-  const uint8_t* const byTable[4] = {
-      lumaFirst ? tables.luma : tables.cb, lumaFirst ? tables.cb : tables.luma,
-      lumaFirst ? tables.luma : tables.cr, lumaFirst ? tables.cr : tables.luma};
+  // Y0 U Y1 V (YUYV) or U Y0 V Y1 (UYVY): luma on the even or on the odd bytes.
+  const ByteMaps maps =
+      lumaFirst ? ByteMaps{tables.luma, tables.chroma, tables.lumaMap, tables.chromaMap}
+                : ByteMaps{tables.chroma, tables.luma, tables.chromaMap, tables.lumaMap};
   const int32_t rowBytes = PlaneGeometry(videoMode, 0, width, height).rowBytes;
-  for (int32_t row = 0; row < height; ++row) {
-    const uint8_t* in = RowOf(source, 0, row);
-    uint8_t* out = WritableRowOf(destination, 0, row);
-    for (int32_t x = 0; x < rowBytes; ++x) out[x] = byTable[x & 3][in[x]];
-  }
+  for (int32_t row = 0; row < height; ++row)
+    kernels.mapBytes(RowOf(source, 0, row), WritableRowOf(destination, 0, row), rowBytes, maps);
 }
 
 void TOVRA_Saturation::RunPlanar(const FramePlanes& source, const FramePlanes& destination) {
+  const ByteMaps luma{tables.luma, tables.luma, tables.lumaMap, tables.lumaMap};
   const PlaneShape lumaShape = PlaneGeometry(videoMode, 0, width, height);
   for (int32_t row = 0; row < lumaShape.rows; ++row)
-    LookUpRow(RowOf(source, 0, row), WritableRowOf(destination, 0, row), lumaShape.width,
-              tables.luma);
+    kernels.mapBytes(RowOf(source, 0, row), WritableRowOf(destination, 0, row), lumaShape.width,
+                     luma);
   if (PlaneCount(videoMode) < 3) return;
 
-  const PlaneShape chroma = PlaneGeometry(videoMode, 1, width, height);
-  for (int32_t row = 0; row < chroma.rows; ++row) {
+  const ByteMaps chroma{tables.chroma, tables.chroma, tables.chromaMap, tables.chromaMap};
+  const PlaneShape chromaShape = PlaneGeometry(videoMode, 1, width, height);
+  for (int32_t row = 0; row < chromaShape.rows; ++row) {
     const uint8_t* cbIn = RowOf(source, 1, row);
     const uint8_t* crIn = RowOf(source, 2, row);
     uint8_t* cbOut = WritableRowOf(destination, 1, row);
     uint8_t* crOut = WritableRowOf(destination, 2, row);
     if (settings.blackAndWhite) {
-      std::memset(cbOut, 128, static_cast<size_t>(chroma.width));
-      std::memset(crOut, 128, static_cast<size_t>(chroma.width));
+      std::memset(cbOut, 128, static_cast<size_t>(chromaShape.width));
+      std::memset(crOut, 128, static_cast<size_t>(chromaShape.width));
     } else if (settings.hue != 0) {
-      for (int32_t x = 0; x < chroma.width; ++x) {
+      for (int32_t x = 0; x < chromaShape.width; ++x) {
         const uint16_t turned = tables.hue[cbIn[x] * 256 + crIn[x]];
         cbOut[x] = static_cast<uint8_t>(turned >> 8);
         crOut[x] = static_cast<uint8_t>(turned & 0xFF);
       }
     } else {
-      LookUpRow(cbIn, cbOut, chroma.width, tables.cb);
-      LookUpRow(crIn, crOut, chroma.width, tables.cr);
+      kernels.mapBytes(cbIn, cbOut, chromaShape.width, chroma);
+      kernels.mapBytes(crIn, crOut, chromaShape.width, chroma);
     }
   }
 }

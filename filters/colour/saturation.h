@@ -22,8 +22,9 @@ class TOVRA_Saturation : public VDXVideoFilter {
   void WriteScriptLine(char* buffer, int maxLength) override;
   void Config(const ScriptValue* arguments, int count);
 
-  // Rebuilds the tables from the settings; the dialog's preview calls it on every edit.
-  void RebuildTables() { BuildSaturationTables(settings, tables); }
+  // Rebuilds the tables from the settings; the dialog's preview calls it on every edit. The hue
+  // table is built only for the planar frames of the last Start, the only ones that use it.
+  void RebuildTables();
   const SaturationTables& Tables() const { return tables; }
 
   Settings settings;

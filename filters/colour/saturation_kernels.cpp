@@ -29,13 +29,25 @@ void SaturationRgbGreyRow(const uint8_t* source, uint8_t* destination, int32_t n
   }
 }
 
+void SaturationMapBytesRow(const uint8_t* source, uint8_t* destination, int32_t n,
+                           const ByteMaps& maps) {
+  int32_t x = 0;
+  for (; x + 2 <= n; x += 2) {
+    destination[x] = maps.evenTable[source[x]];
+    destination[x + 1] = maps.oddTable[source[x + 1]];
+  }
+  if (x < n) destination[x] = maps.evenTable[source[x]];
+}
+
 // Integer SSE takes one pixel at a time and gives the plain routine's bytes, so it shares its
 // code; SSE2 works on pixel pairs.
 void InitSaturationKernels(SaturationKernels& kernels, const CpuFeatures& cpu) {
   kernels.rgbColour = SaturationRgbColourRow;
   kernels.rgbColourPairs = SaturationRgbColourRow;
   kernels.rgbGrey = SaturationRgbGreyRow;
+  kernels.mapBytes = SaturationMapBytesRow;
   if (cpu.sse2) {
+    kernels.mapBytes = SaturationMapBytesRowSse2;
     kernels.rgbColourPairs = SaturationRgbColourRowSse2;
     kernels.rgbGrey = SaturationRgbGreyRowSse2;
   }

@@ -7,6 +7,15 @@
 #include "filters/colour/saturation_tables.h"
 #include "frame/cpu_features.h"
 
+// The tables of a row's even and odd bytes (luma and chroma of a packed row; the same table
+// twice for a plane), with their steps for the vector code.
+struct ByteMaps {
+  const uint8_t* evenTable;
+  const uint8_t* oddTable;
+  LinearByteMap even;
+  LinearByteMap odd;
+};
+
 struct SaturationKernels {
   // n pixels of B G R X through the colour matrix; the fourth byte becomes 0.
   void (*rgbColour)(const uint8_t* source, uint8_t* destination, int32_t n,
@@ -17,6 +26,8 @@ struct SaturationKernels {
   // n pixels of B G R X to grey (Y', Y', Y', 0).
   void (*rgbGrey)(const uint8_t* source, uint8_t* destination, int32_t n,
                   const SaturationTables& tables);
+  // n bytes of a YCbCr row, the even ones through one table and the odd ones through another.
+  void (*mapBytes)(const uint8_t* source, uint8_t* destination, int32_t n, const ByteMaps& maps);
 };
 
 void InitSaturationKernels(SaturationKernels& kernels, const CpuFeatures& cpu);
@@ -27,8 +38,14 @@ void SaturationRgbColourRow(const uint8_t* source, uint8_t* destination, int32_t
 void SaturationRgbGreyRow(const uint8_t* source, uint8_t* destination, int32_t n,
                           const SaturationTables& tables);
 
+void SaturationMapBytesRow(const uint8_t* source, uint8_t* destination, int32_t n,
+                           const ByteMaps& maps);
+
 // Vector routines (saturation_sse2.cpp).
 void SaturationRgbColourRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
                                 const SaturationTables& tables);
 void SaturationRgbGreyRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
                               const SaturationTables& tables);
+// Evaluates the steps when both are exact, else the tables.
+void SaturationMapBytesRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
+                               const ByteMaps& maps);

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "filters/colour/exact_sincos.h"
+
 namespace {
 
 // Degrees to radians with the filter's own constant, not the exact pi.
 constexpr double kPi = 3.1415926535;
 
 int32_t RoundDown(double x) { return static_cast<int32_t>(std::floor(x + 0.5)); }
+
+int32_t FloorDivide(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return static_cast<int32_t>((a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q);
+}
 
 uint8_t Clamp(int32_t value, int32_t low, int32_t high) {
   return static_cast<uint8_t>(std::clamp(value, low, high));
@@ -26,39 +33,64 @@ void BuildRgbTables(double g, double t, bool blackAndWhite, SaturationTables& ta
   }
 }
 
-void BuildYCbCrTables(double g, double t, bool blackAndWhite, int32_t low, int32_t highLuma,
-                      int32_t highChroma, SaturationTables& tables) {
-  for (int i = 0; i < 256; ++i) {
-    tables.luma[i] = Clamp((RoundDown(i * g * 64) + tables.lumaOffset) >> 6, low, highLuma);
-    const uint8_t chroma =
-        blackAndWhite ? 128
-                      : Clamp((RoundDown(t * i * 64) + tables.chromaOffset) >> 6, low, highChroma);
-    tables.cb[i] = chroma;
-    tables.cr[i] = chroma;
+// (round(i * percent / 100 * 64) + offset) >> 6 is the step (i * percent + b) / 100 with
+// b = (25 + 50 * offset) / 32, both rounded down: the products have no rounding ties, since
+// their fractions are multiples of 1/25.
+LinearByteMap StepOf(int32_t percent, int32_t offset, int32_t low, int32_t high,
+                     const uint8_t* table) {
+  LinearByteMap map{false, percent, FloorDivide(25 + 50 * int64_t{offset}, 32), low, high};
+  // The vector lanes hold factor * i in 16 bits and need both bounds within reach of it; a
+  // step that stays beyond a bound for every input is that bound everywhere.
+  const int64_t lowest = 100 * int64_t{low} - map.offset;
+  const int64_t highest = 100 * int64_t{high} + 99 - map.offset;
+  if (percent >= 0 && highest < 0) map = {false, 0, 100 * high, low, high};
+  if (percent >= 0 && lowest > 65535) map = {false, 0, 100 * low, low, high};
+  map.exact = map.factor >= 0 && map.factor <= 257;
+  for (int i = 0; i < 256 && map.exact; ++i) {
+    const int32_t step =
+        std::clamp(FloorDivide(int64_t{map.factor} * i + map.offset, 100), low, high);
+    map.exact = step == table[i];
   }
+  return map;
 }
 
-void BuildHueTable(double t, int16_t hue, int32_t low, int32_t highChroma,
-                   SaturationTables& tables) {
-  const double turn = hue * kPi / 180;
-  for (int cb = 0; cb < 256; ++cb) {
-    for (int cr = 0; cr < 256; ++cr) {
-      const double u = (cb - 128) / 224.0 * 0.436 * 2;
-      const double v = (cr - 128) / 224.0 * 0.615 * 2;
-      const double m = t * std::sqrt(u * u + v * v);
-      const double a = std::atan2(v, u) + turn;
-      const double newCb = 128 + std::cos(a) * m * 0.5 / 0.436 * 224;
-      const double newCr = 128 + std::sin(a) * m * 0.5 / 0.615 * 224;
-      const int32_t roundedCb = RoundDown(std::clamp<double>(newCb, low, highChroma));
-      const int32_t roundedCr = RoundDown(std::clamp<double>(newCr, low, highChroma));
-      tables.hue[cb * 256 + cr] = static_cast<uint16_t>(roundedCb * 256 + roundedCr);
-    }
+void BuildYCbCrTables(const SaturationSettings& settings, double g, double t, int32_t low,
+                      int32_t highLuma, int32_t highChroma, SaturationTables& tables) {
+  for (int i = 0; i < 256; ++i) {
+    tables.luma[i] = Clamp((RoundDown(i * g * 64) + tables.lumaOffset) >> 6, low, highLuma);
+    tables.chroma[i] =
+        settings.blackAndWhite
+            ? 128
+            : Clamp((RoundDown(t * i * 64) + tables.chromaOffset) >> 6, low, highChroma);
   }
+  tables.lumaMap = StepOf(100 + settings.contrast, tables.lumaOffset, low, highLuma, tables.luma);
+  tables.chromaMap = settings.blackAndWhite ? StepOf(0, 8192, low, highChroma, tables.chroma)
+                                            : StepOf(100 + settings.saturation, tables.chromaOffset,
+                                                     low, highChroma, tables.chroma);
 }
 
 }  // namespace
 
-void BuildSaturationTables(const SaturationSettings& settings, SaturationTables& tables) {
+// cos(atan2(V, U) + turn) * t * |(U, V)| is t * (U cos(turn) - V sin(turn)), and the sine the
+// same way: one sine and cosine per table instead of four functions per entry, computed by the
+// module itself so that every platform builds the same table.
+void BuildHueTable(double t, int16_t hue, int32_t low, int32_t high, uint16_t* table) {
+  const SineCosine turn = ExactSineCosine(hue * kPi / 180);
+  for (int cb = 0; cb < 256; ++cb) {
+    const double u = (cb - 128) / 224.0 * 0.436 * 2;
+    for (int cr = 0; cr < 256; ++cr) {
+      const double v = (cr - 128) / 224.0 * 0.615 * 2;
+      const double newCb = 128 + t * (u * turn.cosine - v * turn.sine) * 0.5 / 0.436 * 224;
+      const double newCr = 128 + t * (v * turn.cosine + u * turn.sine) * 0.5 / 0.615 * 224;
+      const int32_t roundedCb = RoundDown(std::clamp<double>(newCb, low, high));
+      const int32_t roundedCr = RoundDown(std::clamp<double>(newCr, low, high));
+      table[cb * 256 + cr] = static_cast<uint16_t>(roundedCb * 256 + roundedCr);
+    }
+  }
+}
+
+void BuildSaturationTables(const SaturationSettings& settings, SaturationTables& tables,
+                           bool withHue) {
   const double g = 1 + settings.contrast / 100.0;
   const double t = 1 + settings.saturation / 100.0;
   const double h = g * settings.brightness;
@@ -72,6 +104,6 @@ void BuildSaturationTables(const SaturationSettings& settings, SaturationTables&
   tables.chromaOffset = settings.blackAndWhite ? 8224 : RoundDown((1 - t) * 128 * 64 + 32);
 
   BuildRgbTables(g, t, settings.blackAndWhite, tables);
-  BuildYCbCrTables(g, t, settings.blackAndWhite, low, highLuma, highChroma, tables);
-  BuildHueTable(t, settings.hue, low, highChroma, tables);
+  BuildYCbCrTables(settings, g, t, low, highLuma, highChroma, tables);
+  if (withHue) BuildHueTable(t, settings.hue, low, highChroma, tables.hue);
 }

@@ -13,6 +13,17 @@ struct SaturationSettings {
   bool fullRange = false;  // YCbCr clamped to 0..255 instead of 16..235 / 16..240
 };
 
+// A YCbCr table written as the integer step it is: value = clamp((factor * i + offset) / 100,
+// low, high), rounding down. Vector code evaluates it in 16-bit lanes without lookups, which is
+// exact while 0 <= factor <= 257 and the bounds are reachable; `exact` says so (and that the
+// step equals the table at every index).
+struct LinearByteMap {
+  bool exact;
+  int32_t factor;
+  int32_t offset;
+  int32_t low, high;
+};
+
 // Entries and sums are 32 bits wide, so settings beyond +100 (which scripts and the dialog
 // accept) scale as intended instead of wrapping at 16 bits.
 struct SaturationTables {
@@ -22,12 +33,18 @@ struct SaturationTables {
   int32_t redOffset, greenOffset, blueOffset;  // brightness term in 1/64 units, plus 32
   int32_t lumaOffset;                          // same value as the red offset
   int32_t chromaOffset;                        // neutral-chroma term; 8224 in black and white
-  // YCbCr: final values. In black and white the chroma tables give 128.
+  // YCbCr: final values. Cb and Cr share one table; in black and white it gives 128.
   uint8_t luma[256];
-  uint8_t cb[256];
-  uint8_t cr[256];
-  // Index Cb * 256 + Cr, entry Cb' * 256 + Cr'.
+  uint8_t chroma[256];
+  LinearByteMap lumaMap;
+  LinearByteMap chromaMap;
+  // Index Cb * 256 + Cr, entry Cb' * 256 + Cr'; built only when asked for.
   uint16_t hue[65536];
 };
 
-void BuildSaturationTables(const SaturationSettings& settings, SaturationTables& tables);
+// `withHue`: also build the hue table (needed only by planar chroma with a hue change).
+void BuildSaturationTables(const SaturationSettings& settings, SaturationTables& tables,
+                           bool withHue);
+
+// The rotation of (Cb, Cr) by `hue` degrees with saturation factor `t`, into `table`.
+void BuildHueTable(double t, int16_t hue, int32_t low, int32_t high, uint16_t* table);

@@ -39,7 +39,7 @@ TEST(SaturationKernels, VectorRowsMatchThePlainRows) {
     SaturationKernels kernels{};
     InitSaturationKernels(kernels, cpu);
     for (const SaturationSettings& setting : settings) {
-      BuildSaturationTables(setting, *tables);
+      BuildSaturationTables(setting, *tables, false);
       for (const Routine& routine : kRoutines) {
         const RowRoutine tested = routine.pick(kernels);
         if (tested == routine.plain) continue;
@@ -65,7 +65,8 @@ TEST(SaturationKernels, VectorRowsMatchThePlainRows) {
 
 TEST(SaturationKernels, InPlaceRowsMatchThePlainRows) {
   auto tables = std::make_unique<SaturationTables>();
-  BuildSaturationTables({.saturation = 60, .hue = 0, .brightness = 9, .contrast = -20}, *tables);
+  BuildSaturationTables({.saturation = 60, .hue = 0, .brightness = 9, .contrast = -20}, *tables,
+                        false);
   SaturationKernels kernels{};
   InitSaturationKernels(kernels, {true, true, true});
   std::mt19937 random(11);
@@ -76,6 +77,47 @@ TEST(SaturationKernels, InPlaceRowsMatchThePlainRows) {
     SaturationRgbColourRow(row.data(), want.data(), n, *tables);
     kernels.rgbColourPairs(row.data(), row.data(), n, *tables);
     ASSERT_EQ(row, want) << "width " << n;
+  }
+}
+
+TEST(SaturationKernels, VectorByteMapsMatchTheTables) {
+  // Settings inside and outside the range where the steps are exact (the vector routine then
+  // takes the tables itself).
+  const SaturationSettings settings[] = {
+      {},
+      {.saturation = 0, .hue = 0, .brightness = 0, .contrast = 0, .fullRange = true},
+      {.saturation = 40, .hue = 0, .brightness = -30, .contrast = 25},
+      {.saturation = -100, .hue = 0, .brightness = 255, .contrast = -100, .fullRange = true},
+      {.saturation = 157, .hue = 0, .brightness = -255, .contrast = 157},
+      {.saturation = 300, .hue = 0, .brightness = 90, .contrast = 200},
+      {.saturation = -300, .hue = 0, .brightness = 0, .contrast = -250},
+      {.saturation = 20, .hue = 0, .brightness = 10, .contrast = 60, .blackAndWhite = true},
+  };
+  auto tables = std::make_unique<SaturationTables>();
+  SaturationKernels kernels{};
+  InitSaturationKernels(kernels, {true, true, true});
+  std::mt19937 random(13);
+  for (const SaturationSettings& setting : settings) {
+    BuildSaturationTables(setting, *tables, false);
+    const ByteMaps packed{tables->luma, tables->chroma, tables->lumaMap, tables->chromaMap};
+    const ByteMaps plane{tables->chroma, tables->chroma, tables->chromaMap, tables->chromaMap};
+    for (const ByteMaps& maps : {packed, plane}) {
+      for (int32_t n = 1; n <= 67; ++n) {
+        for (int32_t offset : {0, 1, 5}) {
+          std::vector<uint8_t> source(n + 2 * kMargin), out(source.size());
+          for (auto& byte : source) byte = static_cast<uint8_t>(random());
+          for (auto& byte : out) byte = static_cast<uint8_t>(random());
+          std::vector<uint8_t> want = out;
+          const std::vector<uint8_t> input = source;
+          kernels.mapBytes(source.data() + kMargin + offset, out.data() + kMargin + offset, n,
+                           maps);
+          SaturationMapBytesRow(source.data() + kMargin + offset, want.data() + kMargin + offset, n,
+                                maps);
+          ASSERT_EQ(out, want) << "contrast " << setting.contrast << " width " << n;
+          ASSERT_EQ(source, input);
+        }
+      }
+    }
   }
 }
 
