@@ -1,0 +1,62 @@
+// Sat/Hue/Bright/Contr's kernel table in the kernel check. The routines read tables built from
+// settings; each line runs with one set of them: ordinary settings, settings past +100 (32-bit
+// sums that the routines clip), and for the byte maps each way the vector code evaluates a step
+// (plain, lifted, clamped) and the settings where it falls back to the tables.
+#include <cstring>
+
+#include "filters/colour/saturation_kernels.h"
+#include "tests/kernels/kernel_check.h"
+
+namespace {
+
+using kernel_check::Routine;
+using kernel_check::Rows;
+using K = SaturationKernels;
+
+const SaturationTables& TablesFor(const SaturationSettings& settings) {
+  auto* tables = new SaturationTables;  // kept for the whole run
+  BuildSaturationTables(settings, *tables, false);
+  return *tables;
+}
+
+const SaturationTables& kOrdinary = TablesFor({30, 0, 10, 20, false, false});
+const SaturationTables& kLarge = TablesFor({400, 0, 255, 250, false, false});
+const SaturationTables& kGrey = TablesFor({0, 0, 30, 100, true, false});
+const SaturationTables& kLifted = TablesFor({80, 0, -40, 60, false, true});
+const SaturationTables& kClamped = TablesFor({150, 0, 200, 150, false, false});
+
+constexpr kernel_check::Shape kPixels{.inputs = 1, .inPlaceOutput = 0, .inPlaceInput = 0};
+
+// RGB rows: the n bytes hold n / 4 whole pixels; the bytes after them are carried over as they
+// are, so that the output row is whole both apart and in place.
+auto RgbWith(const SaturationTables& tables) {
+  return [&tables](auto f, Rows& r) {
+    const int32_t pixels = r.n / 4;
+    f(r.in(0), r.out(0), pixels, tables);
+    std::memmove(r.out(0) + 4 * pixels, r.in(0) + 4 * pixels, static_cast<size_t>(r.n % 4));
+  };
+}
+
+// Packed rows: luma on the even bytes, chroma on the odd ones.
+auto BytesWith(const SaturationTables& t) {
+  return [&t](auto f, Rows& r) {
+    f(r.in(0), r.out(0), r.n, ByteMaps{t.luma, t.chroma, t.lumaMap, t.chromaMap});
+  };
+}
+
+const kernel_check::Registration kSaturation{
+    "Sat/Hue/Bright/Contr",
+    &InitSaturationKernels,
+    {
+        Routine("rgbColourPairs", &K::rgbColourPairs, kPixels, RgbWith(kOrdinary)),
+        Routine("rgbColourPairs large", &K::rgbColourPairs, kPixels, RgbWith(kLarge)),
+        Routine("rgbGrey", &K::rgbGrey, kPixels, RgbWith(kGrey)),
+        Routine("rgbGrey large", &K::rgbGrey, kPixels, RgbWith(kLarge)),
+        Routine("mapBytes", &K::mapBytes, kPixels, BytesWith(kOrdinary)),
+        Routine("mapBytes lifted", &K::mapBytes, kPixels, BytesWith(kLifted)),
+        Routine("mapBytes clamped", &K::mapBytes, kPixels, BytesWith(kClamped)),
+        Routine("mapBytes grey", &K::mapBytes, kPixels, BytesWith(kGrey)),
+        Routine("mapBytes tables", &K::mapBytes, kPixels, BytesWith(kLarge)),
+    }};
+
+}  // namespace
