@@ -317,8 +317,11 @@ Frame HostedFilter::MakeSourceFrame() const {
 Frame HostedFilter::MakeDestinationFrame() const {
   const State& s = *state_;
   if (!s.described) throw std::logic_error("no supported DescribeOutput yet");
-  return Frame(s.destinationStream.format, s.destinationStream.width, s.destinationStream.height,
-               s.destinationPitches.pitch, s.destinationMisalign);
+  Frame frame(s.destinationStream.format, s.destinationStream.width, s.destinationStream.height,
+              s.destinationPitches.pitch, s.destinationMisalign);
+  // A host's frame buffers held other pictures before: what a filter leaves unwritten shows.
+  frame.FillRandom(0xDE57);
+  return frame;
 }
 
 void HostedFilter::Start() {

@@ -20,6 +20,9 @@ TEST(WindowsModule, EntryRegistersEveryDefinitionAndExitWithdrawsThemLastFirst) 
   ASSERT_EQ(module.initResult(), 0);
   EXPECT_EQ(module.moduleVersion(), 14);
   EXPECT_EQ(module.compatibilityVersion(), 9);
+  // Entered, exited, freed and entered again, as the real host loads it.
+  EXPECT_EQ(module.entries(), 2);
+  EXPECT_TRUE(module.scanWithdrewAll());
   ASSERT_FALSE(module.registrations().empty());
   for (const tovra::Registration& registration : module.registrations()) {
     EXPECT_EQ(registration.recordSize, 104);

@@ -2,6 +2,7 @@
 // load; three or four parameters calls per preparation in the real order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,27 @@ int32_t Parameters(FilterActivation* activation, const HostFunctions*) {
   return layout.format == YUYV || layout.format > YUV410Planar ? NotSupported : AltFormats;
 }
 
-TEST(HostSequence, APreparationAsksInTheRealHostsOrder) {
+bool copiedIntoClearedStorage = true;
+void Copy(FilterActivation*, const HostFunctions*, void* destination) {
+  const auto* bytes = static_cast<const uint8_t*>(destination);
+  copiedIntoClearedStorage =
+      std::all_of(bytes, bytes + sizeof(void*), [](uint8_t b) { return b == 0; });
+  *static_cast<void**>(destination) = destination;
+}
+
+FilterDefinition AskedDefinition() {
   FilterDefinition definition{};
   definition.name = "Asked v1.0.0";
   definition.instanceDataSize = sizeof(void*);
   definition.construct = &Construct;
   definition.destroy = &Destroy;
   definition.parameters = &Parameters;
+  definition.copy = &Copy;
+  return definition;
+}
+
+TEST(HostSequence, APreparationAsksInTheRealHostsOrder) {
+  const FilterDefinition definition = AskedDefinition();
   const struct {
     int32_t format;
     std::vector<Asked> asked;
@@ -64,6 +79,21 @@ TEST(HostSequence, APreparationAsksInTheRealHostsOrder) {
     EXPECT_EQ(out.preparation, c.answers);
     EXPECT_EQ(out.supported, c.format != YUYV);
   }
+}
+
+// Instance copies and destination frames land in storage that held something else before, as a
+// real host's does: a filter that leaves bytes unwritten shows it.
+TEST(HostSequence, CopiesAndDestinationFramesAreNotCleared) {
+  Host host({.interfaceVersion = 20});
+  const FilterDefinition definition = AskedDefinition();
+  HostedFilter filter(host, definition);
+  HostedFilter copy = filter.Copy();
+  EXPECT_FALSE(copiedIntoClearedStorage);
+  filter.DescribeOutput({.width = 8, .height = 4});
+  const Frame destination = filter.MakeDestinationFrame();
+  Frame zero = filter.MakeSourceFrame();
+  zero.Fill(0);
+  EXPECT_FALSE(destination.SamePicture(zero));
 }
 
 TEST(HostSequence, EveryFilterRefusesTheProbeAndOldHostsAskOnce) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,8 @@
 namespace seek_check {
 
 struct SeekCase {
-  std::string filter;  // definition name without its version
-  std::string script;  // Config call; empty keeps the defaults
+  std::string filter = {};  // definition name without its version
+  std::string script = {};  // Config call; empty keeps the defaults
   tovra::StreamFormat stream{.format = XRGB8888, .width = 32, .height = 16, .frameCount = 40};
   std::vector<int64_t> requests = {5, 6, 7, 8, 9, 9, 0, 1, 4, 5, 2};
   int32_t host = 14;  // the interface version offered
@@ -50,7 +51,18 @@ inline tovra::Frame RunFrame(tovra::HostedFilter& filter, int64_t number) {
 
 }  // namespace detail
 
+inline ::testing::AssertionResult SeeksMatchSequentialRunsOrThrow(const SeekCase& c);
+
+// A report from the filter (or any other failure) fails the check with its text.
 inline ::testing::AssertionResult SeeksMatchSequentialRuns(const SeekCase& c) {
+  try {
+    return SeeksMatchSequentialRunsOrThrow(c);
+  } catch (const std::exception& error) {
+    return ::testing::AssertionFailure() << c.filter << " " << c.script << ": " << error.what();
+  }
+}
+
+inline ::testing::AssertionResult SeeksMatchSequentialRunsOrThrow(const SeekCase& c) {
   tovra::Host host({.interfaceVersion = c.host});
   golden::ModuleUnderTest module(host);
   const FilterDefinition* definition = module.Find(c.filter);
