@@ -199,9 +199,25 @@ struct Reported {
   std::string text;
 };
 
+// Calls function(context) with the stack 4 bytes off the 16-byte grid that the compiler's own
+// calls keep: a 32-bit Windows host owes its plug-ins no more than 4-byte alignment.
+__attribute__((noinline)) void CallOffGrid(void (*function)(void*), void* context) {
+  __asm__ __volatile__(
+      "movl %%esp, %%esi\n\t"
+      "andl $-16, %%esp\n\t"
+      "subl $8, %%esp\n\t"
+      "pushl %1\n\t"
+      "call *%0\n\t"
+      "movl %%esi, %%esp"
+      :
+      : "r"(function), "r"(context)
+      : "esi", "eax", "ecx", "edx", "memory", "cc");
+}
+
 template <class Body>
 void Guard(Body body) {
-  const tovra::windows::GuardOutcome outcome = tovra::windows::Guarded(std::move(body));
+  const tovra::windows::GuardOutcome outcome = tovra::windows::Guarded(
+      [&body] { CallOffGrid([](void* context) { (*static_cast<Body*>(context))(); }, &body); });
   switch (outcome.kind) {
     case tovra::windows::GuardOutcome::Returned:
       return;

@@ -6,7 +6,9 @@
 // It offers interface 20, enters, exits, frees and enters the module again, prepares each filter
 // with the real host's three or four parameter calls, copies instances into uncleared storage,
 // binds frames at start below 16, numbers every frame, serves a repeated request from its cache
-// and restarts a request that does not follow the previous one at target..target+lag.
+// and restarts a request that does not follow the previous one at target..target+lag. Its frame
+// buffers have padded rows off the 16-byte grid and hold old bytes, and it calls the module on a
+// stack off the 16-byte grid.
 #pragma once
 
 #include <cstdint>
