@@ -2,6 +2,7 @@
 
 #include "filters/colour/saturation.h"
 #include "filters/deinterlace/deinterlace.h"
+#include "filters/deinterlace/field_shift.h"
 #include "filters/deinterlace/smart_deinterlace.h"
 #include "filters/framerate/remove_frames.h"
 #include "filters/geometry/add_border.h"
@@ -19,6 +20,7 @@ FilterDefinition* const kRegistry[] = {
     /* 0 */ &deinterlaceDefinition,
     /* 1 */ &saturationDefinition,
     /* 3 */ &ivtcManualDefinition,
+    /* 4 */ &fieldShiftDefinition,
     /* 8 */ &medianDefinition,
     /* 9 */ &smartDeinterlaceDefinition,
     /* 10 */ &vhsDefinition,

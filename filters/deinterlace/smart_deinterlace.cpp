@@ -48,7 +48,7 @@ void TOVRA_Smart_Deinterlace::Start() {
     FreeBuffers();
     ReportOutOfMemory(hostFunctions);
   }
-  frameCounter = 0;
+  clock.Restart();
 }
 
 void TOVRA_Smart_Deinterlace::FreeBuffers() {
@@ -69,8 +69,8 @@ void TOVRA_Smart_Deinterlace::Run() {
   const int32_t host = HostApiVersion();
   const FramePlanes source = PlanesOf(*activation->source, host);
   const FramePlanes destination = PlanesOf(*activation->destination, host);
-  const uint32_t frame = NextFrameNumber();
-  if (Treated(frame)) {
+  // Frames are chosen by their own number.
+  if (Treated(static_cast<uint32_t>(clock.Tick(*activation->source).frame))) {
     Deinterlace(source, destination);
   } else if (source.data[0] != destination.data[0]) {
     const auto bytes = static_cast<size_t>(layout.source.width[0]) * 4;

@@ -7,6 +7,7 @@
 
 #include "filters/deinterlace/smart_deinterlace_kernels.h"
 #include "frame/aligned_buffer.h"
+#include "frame/frame_clock.h"
 #include "frame/frame_layout.h"
 #include "platform/video_filter.h"
 
@@ -33,7 +34,6 @@ class TOVRA_Smart_Deinterlace : public VDXVideoFilter {
   Settings settings;
 
  private:
-  uint32_t NextFrameNumber() { return frameCounter++; }
   bool Treated(uint32_t frame) const;
   void FreeBuffers();
   void Deinterlace(const FramePlanes& source, const FramePlanes& destination);
@@ -44,7 +44,7 @@ class TOVRA_Smart_Deinterlace : public VDXVideoFilter {
   AlignedBuffer rawMap;
   AlignedBuffer cleanMap;
   int32_t mapStride = 0;
-  uint32_t frameCounter = 0;
+  FrameClock clock;
 };
 
 // What the host receives for this filter (smart_deinterlace_definition.cpp).

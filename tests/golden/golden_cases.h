@@ -58,6 +58,9 @@ inline const Spacing kSpacings[] = {
 // a freeze on the frame before it. "{ranges}" in a script line stands for its path.
 inline constexpr const char* kRangesPlaceholder = "{ranges}";
 inline constexpr const char* kRangeFileText = "0 0 1\n1 1 2\n2 2 4\n+1\n2 2 3\n4 5 0\n";
+// The same for the shift modes 1 to 4 (no freeze), "{shift ranges}" in a script line.
+inline constexpr const char* kShiftRangesPlaceholder = "{shift ranges}";
+inline constexpr const char* kShiftRangeFileText = "0 0 1\n1 1 2\n2 2 4\n+1\n2 3 3\n";
 
 struct GoldenCase {
   std::string filter;  // definition name without its version
@@ -142,6 +145,11 @@ inline std::vector<GoldenCase> GoldenCases() {
       {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
        YUV410Planar},
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+  add("Field Shift",
+      {"Config(1, 0, \"\")", "Config(3, 0, \"\")", "Config(1, 1, \"{shift ranges}\")"},
+      {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
+       YUV410Planar},
+      {{64, 48, "packed"}, {38, 24, "offgrid"}}, true);
   add("Smart Deinterlace", {"Config(10, 0, 1, 1, 0)", "Config(30, 1, 2, 1, 0)"}, {XRGB8888},
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   add("Chroma Shift",
@@ -174,16 +182,16 @@ inline std::vector<GoldenCase> GoldenCases() {
 // A range file of this process's own, removed when the case is done.
 class RangeFile {
  public:
-  RangeFile() {
+  explicit RangeFile(const char* text = kRangeFileText, const char* name = "ranges") {
 #if defined(_WIN32)
     const long id = _getpid();
 #else
     const long id = getpid();
 #endif
     path_ = (std::filesystem::temp_directory_path() /
-             ("tovra_golden_ranges_" + std::to_string(id) + ".txt"))
+             ("tovra_golden_" + std::string(name) + "_" + std::to_string(id) + ".txt"))
                 .generic_string();
-    std::ofstream(path_, std::ios::binary) << kRangeFileText;
+    std::ofstream(path_, std::ios::binary) << text;
   }
   ~RangeFile() { std::remove(path_.c_str()); }
   RangeFile(const RangeFile&) = delete;
@@ -215,9 +223,12 @@ inline std::vector<uint32_t> RunGoldenCase(const GoldenCase& c) {
   if (definition == nullptr) throw std::runtime_error("no filter " + c.filter);
 
   RangeFile ranges;
+  RangeFile shiftRanges(kShiftRangeFileText, "shift_ranges");
   std::string script = c.script;
   if (const size_t at = script.find(kRangesPlaceholder); at != std::string::npos)
     script.replace(at, std::string(kRangesPlaceholder).size(), ranges.path());
+  if (const size_t at = script.find(kShiftRangesPlaceholder); at != std::string::npos)
+    script.replace(at, std::string(kShiftRangesPlaceholder).size(), shiftRanges.path());
 
   tovra::HostedFilter filter(host, *definition);
   filter.CallScript(script);

@@ -200,6 +200,20 @@ TEST(SmartDeinterlace, OffsetAndPeriodChooseTheFramesTreated) {
   }
 }
 
+// The frames treated are chosen by their own numbers, in whatever order the host asks.
+TEST(SmartDeinterlace, FramesAskedOutOfOrderAreChosenByTheirNumbers) {
+  Instance smart(14, kCpus[4], "Config(10, 3, 2, 1, 0)");
+  smart.filter.DescribeOutput({.format = XRGB8888, .width = 16, .height = 12});
+  smart.filter.Start();
+  Frame source = smart.filter.MakeSourceFrame();
+  FillCombed(source, 1);
+  for (int64_t n : {9, 2, 3, 4, 5, 0, 7, 8, 1}) {
+    Frame frame = source;
+    smart.filter.Run(frame, frame, n);
+    EXPECT_EQ(!frame.SamePicture(source), n >= 3 && n % 2 == 1) << n;
+  }
+}
+
 TEST(SmartDeinterlace, TextsDefinitionAndOutputDescription) {
   {  // one loaded module at a time: entry keeps module-wide state
     Instance smart(14, kCpus[4], "Config(10, 0, 1, 1, 0)");
