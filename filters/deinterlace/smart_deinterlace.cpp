@@ -37,7 +37,11 @@ int32_t TOVRA_Smart_Deinterlace::DescribeOutput() {
 // The pointers held now may be a copied instance's; they are replaced, never freed, here.
 void TOVRA_Smart_Deinterlace::Start() {
   layout = FillFrameLayout(*activation, HostApiVersion(), RowWalk::BufferOrder);
+  SmartDeinterlaceKernels kernels{};
   InitSmartDeinterlaceKernels(kernels, ReadCpuFeatures(hostFunctions));
+  pass = kernels.roundsUp ? kernels.passRoundUp : kernels.passRoundDown;
+  blend = kernels.roundsUp ? kernels.blendRoundUp : kernels.blendRoundDown;
+  select = kernels.select;
   const int32_t width = layout.source.width[0] > 0 ? layout.source.width[0] : 0;
   const int32_t height = layout.source.height[0] > 0 ? layout.source.height[0] : 0;
   mapStride = CombMapStride(width);
@@ -96,18 +100,18 @@ void TOVRA_Smart_Deinterlace::Deinterlace(const FramePlanes& source,
   if (height == 1) {
     std::memcpy(blendRow(0), in, rowBytes);
   } else {
-    kernels.blend(blendRow(0), in, RowOf(in, pitch, 1), width);
+    blend(blendRow(0), in, RowOf(in, pitch, 1), width);
     std::memset(mapRow(0), 0, static_cast<size_t>(width));
     for (int32_t y = 1; y + 1 < height; ++y)
-      kernels.pass(blendRow(y), mapRow(y), RowOf(in, pitch, y - 1), RowOf(in, pitch, y),
-                   RowOf(in, pitch, y + 1), width, settings.threshold);
+      pass(blendRow(y), mapRow(y), RowOf(in, pitch, y - 1), RowOf(in, pitch, y),
+           RowOf(in, pitch, y + 1), width, settings.threshold);
     std::memcpy(blendRow(height - 1), RowOf(in, pitch, height - 1), rowBytes);
     std::memset(mapRow(height - 1), 0, static_cast<size_t>(width));
   }
   FilterCombMap(rawMap.data, cleanMap.data, width, height, mapStride);
   for (int32_t y = 0; y < height; ++y)
-    kernels.select(RowOf(destination.data[0], destination.pitch[0], y), RowOf(in, pitch, y),
-                   blendRow(y), mapRow(y), width);
+    select(RowOf(destination.data[0], destination.pitch[0], y), RowOf(in, pitch, y), blendRow(y),
+           mapRow(y), width);
 }
 
 void TOVRA_Smart_Deinterlace::DescribeSettings(char* buffer, int maxLength) {

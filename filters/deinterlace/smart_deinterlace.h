@@ -39,7 +39,9 @@ class TOVRA_Smart_Deinterlace : public VDXVideoFilter {
   void Deinterlace(const FramePlanes& source, const FramePlanes& destination);
 
   FrameLayout layout{};
-  SmartDeinterlaceKernels kernels{};
+  SmartPassFn pass = nullptr;  // the path's rounding, chosen in Start
+  SmartBlendFn blend = nullptr;
+  SmartSelectFn select = nullptr;
   AlignedBuffer blendFrame;
   AlignedBuffer rawMap;
   AlignedBuffer cleanMap;

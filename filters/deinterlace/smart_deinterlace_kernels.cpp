@@ -55,6 +55,12 @@ void SmartSelect(uint8_t* out, const uint8_t* source, const uint8_t* blend, cons
 }
 
 void InitSmartDeinterlaceKernels(SmartDeinterlaceKernels& kernels, const CpuFeatures& cpu) {
-  kernels = {&SmartPassRoundDown, &SmartBlendRoundDown, &SmartSelect};
-  if (cpu.integerSse) kernels = {&SmartPassRoundUpSse2, &SmartBlendRoundUpSse2, &SmartSelectSse2};
+  kernels = {&SmartPassRoundDown, &SmartPassRoundUp, &SmartBlendRoundDown,
+             &SmartBlendRoundUp,  &SmartSelect,      false};
+  if (cpu.integerSse) {
+    kernels.passRoundUp = &SmartPassRoundUpSse2;
+    kernels.blendRoundUp = &SmartBlendRoundUpSse2;
+    kernels.select = &SmartSelectSse2;
+    kernels.roundsUp = true;
+  }
 }

@@ -20,9 +20,15 @@ using SmartSelectFn = void (*)(uint8_t* out, const uint8_t* source, const uint8_
                                const uint8_t* map, int32_t pixels);
 
 struct SmartDeinterlaceKernels {
-  SmartPassFn pass;
-  SmartBlendFn blend;
+  // Routines, by the bytes they give.
+  SmartPassFn passRoundDown;  // (a + b) >> 1 on B, G, R; the fourth byte the row's own
+  SmartPassFn passRoundUp;    // (a + b + 1) >> 1 on all four bytes
+  SmartBlendFn blendRoundDown;
+  SmartBlendFn blendRoundUp;
   SmartSelectFn select;
+
+  // The path's choice: integer SSE rounds up.
+  bool roundsUp;
 };
 
 // Plain routines. Without integer SSE the average truncates on B, G, R and the fourth byte is
@@ -44,4 +50,5 @@ void SmartBlendRoundUpSse2(uint8_t* blend, const uint8_t* row, const uint8_t* be
 void SmartSelectSse2(uint8_t* out, const uint8_t* source, const uint8_t* blend, const uint8_t* map,
                      int32_t pixels);
 
+// Fills the plain routines, then lets the integer-SSE path override them.
 void InitSmartDeinterlaceKernels(SmartDeinterlaceKernels& kernels, const CpuFeatures& cpu);

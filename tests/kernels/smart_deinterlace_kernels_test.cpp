@@ -113,23 +113,20 @@ TEST(SmartDeinterlaceKernels, SelectionMatchesThePlainRoutineSeparateAndInPlace)
   }
 }
 
-// The table Start picks: the integer-SSE flag alone decides, and decides the rounding.
+// The table Start picks: the integer-SSE flag alone brings the vector routines and decides the
+// rounding.
 TEST(SmartDeinterlaceKernels, InitTakesTheVectorRoutinesWithIntegerSseOnly) {
-  struct Case {
-    CpuFeatures cpu;
-    SmartPassFn pass;
-  };
-  for (const Case& c : {Case{{false, false, false}, &SmartPassRoundDown},
-                        Case{{true, false, false}, &SmartPassRoundDown},
-                        Case{{false, false, true}, &SmartPassRoundDown},
-                        Case{{true, true, false}, &SmartPassRoundUpSse2},
-                        Case{{true, true, true}, &SmartPassRoundUpSse2}}) {
+  for (const CpuFeatures& cpu : {CpuFeatures{false, false, false}, CpuFeatures{true, false, false},
+                                 CpuFeatures{false, false, true}, CpuFeatures{true, true, false},
+                                 CpuFeatures{true, true, true}}) {
     SmartDeinterlaceKernels kernels{};
-    InitSmartDeinterlaceKernels(kernels, c.cpu);
-    EXPECT_EQ(kernels.pass, c.pass);
-    const bool vector = c.pass == &SmartPassRoundUpSse2;
-    EXPECT_EQ(kernels.blend, vector ? &SmartBlendRoundUpSse2 : &SmartBlendRoundDown);
-    EXPECT_EQ(kernels.select, vector ? &SmartSelectSse2 : &SmartSelect);
+    InitSmartDeinterlaceKernels(kernels, cpu);
+    EXPECT_EQ(kernels.roundsUp, cpu.integerSse);
+    EXPECT_EQ(kernels.passRoundDown, &SmartPassRoundDown);
+    EXPECT_EQ(kernels.blendRoundDown, &SmartBlendRoundDown);
+    EXPECT_EQ(kernels.passRoundUp, cpu.integerSse ? &SmartPassRoundUpSse2 : &SmartPassRoundUp);
+    EXPECT_EQ(kernels.blendRoundUp, cpu.integerSse ? &SmartBlendRoundUpSse2 : &SmartBlendRoundUp);
+    EXPECT_EQ(kernels.select, cpu.integerSse ? &SmartSelectSse2 : &SmartSelect);
   }
 }
 
