@@ -6,6 +6,7 @@
 #include "filters/deinterlace/smart_deinterlace.h"
 #include "filters/framerate/remove_frames.h"
 #include "filters/geometry/add_border.h"
+#include "filters/geometry/auto_yuy2.h"
 #include "filters/geometry/chroma_shift.h"
 #include "filters/geometry/wide_screen.h"
 #include "filters/noise/median.h"
@@ -26,6 +27,7 @@ FilterDefinition* const kRegistry[] = {
     /* 10 */ &vhsDefinition,
     /* 11 */ &vhsIIDefinition,
     /* 12 */ &wideScreenDefinition,
+    /* 13 */ &autoYuy2Definition,
     /* 15 */ &chromaShiftDefinition,
     /* 16 */ &addBorderDefinition,
     /* 17 */ &removeFramesDefinition,

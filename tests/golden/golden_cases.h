@@ -176,6 +176,10 @@ inline std::vector<GoldenCase> GoldenCases() {
       {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
        YUV410Planar},
       {{64, 48, "packed"}, {38, 24, "offgrid"}}, true);
+  add("Auto YUY2",
+      {"Config(0, 0, 4)", "Config(1, 1, 4)", "Config(2, 2, 4)", "Config(0, 2, 12)",
+       "Config(1, 3, 4)", "Config(2, 3, 30)"},
+      {YUV420Planar}, {{64, 48, "packed"}, {37, 24, "offgrid"}}, false);
   return cases;
 }
 

@@ -1,0 +1,134 @@
+// Auto YUY2's Start driven directly through its class, for what a host cannot make it do: start
+// below interface 12, and run out of memory at each of its allocations.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "filters/geometry/auto_yuy2.h"
+#include "frame/aligned_buffer.h"
+#include "frame/module_state.h"
+
+namespace {
+
+struct Reported {
+  std::string message;
+};
+
+int32_t NoFlags() { return 0; }
+bool NoMmx() { return false; }
+[[noreturn]] void ThrowError(const char* message) { throw Reported{message}; }
+[[noreturn]] void ThrowOutOfMemory() { throw Reported{"out of memory"}; }
+
+const HostFunctions kHost = [] {
+  HostFunctions host{};
+  host.mmxEnabled = &NoMmx;
+  host.cpuFlags = &NoFlags;
+  host.reportError = &ThrowError;
+  host.reportOutOfMemory = &ThrowOutOfMemory;
+  return host;
+}();
+
+// A 16 x 8 4:2:0 source and a planar 4:2:2 destination, described but without pictures.
+struct Bench {
+  explicit Bench(int32_t host) {
+    SetHostApiVersionForTesting(host);
+    Describe(source, YUV420Planar);
+    Describe(destination, YUV422Planar);
+    activation.source = &source.bitmap;
+    activation.destination = &destination.bitmap;
+    filter.activation = &activation;
+    filter.hostFunctions = &kHost;
+    filter.Init();
+  }
+  ~Bench() { SetHostApiVersionForTesting(0); }
+
+  struct Side {
+    FrameBitmap bitmap{};
+    PixmapLayout layout{};
+    Pixmap pixmap{};
+  };
+  static void Describe(Side& side, int32_t format) {
+    side.bitmap.w = side.layout.w = side.pixmap.w = 16;
+    side.bitmap.h = side.layout.h = side.pixmap.h = 8;
+    side.layout.format = side.pixmap.format = format;
+    side.pixmap.pitch = 16;
+    side.pixmap.pitch2 = side.pixmap.pitch3 = 8;
+    side.bitmap.layout = &side.layout;
+    side.bitmap.pixmap = &side.pixmap;
+  }
+
+  std::optional<std::string> StartMessage() {
+    try {
+      filter.Start();
+      return std::nullopt;
+    } catch (const Reported& reported) {
+      return reported.message;
+    }
+  }
+
+  Side source, destination;
+  FilterActivation activation{};
+  TOVRA_AutoYUY2 filter;
+};
+
+TEST(AutoYuy2Start, RefusesHostsBelowInterface12) {
+  for (int32_t host : {9, 11}) {
+    Bench bench(host);
+    EXPECT_EQ(bench.StartMessage().value_or("accepted"),
+              "This virtualdub version doesn't support this filter !");
+  }
+  Bench bench(12);
+  EXPECT_EQ(bench.StartMessage().value_or("accepted"), "accepted");
+  bench.filter.End();
+}
+
+// Runs out of memory at one chosen allocation and keeps what is held.
+class FailingAllocator {
+ public:
+  explicit FailingAllocator(int failAt) {
+    failAt_ = failAt;
+    made_ = 0;
+    held_.clear();
+    previous_ = SetAllocatorForTesting(&kAllocator);
+  }
+  ~FailingAllocator() { SetAllocatorForTesting(previous_); }
+  static const std::set<void*>& held() { return held_; }
+
+ private:
+  static void* AllocateOrFail(size_t bytes) {
+    if (made_++ == failAt_) return nullptr;
+    void* allocation = std::malloc(bytes);
+    held_.insert(allocation);
+    return allocation;
+  }
+  static void Release(void* allocation) {
+    EXPECT_EQ(held_.erase(allocation), 1u) << "freed a buffer it did not hold";
+    std::free(allocation);
+  }
+  static constexpr AllocatorForTesting kAllocator{&AllocateOrFail, &Release};
+  static inline int failAt_ = 0, made_ = 0;
+  static inline std::set<void*> held_;
+  const AllocatorForTesting* previous_;
+};
+
+TEST(AutoYuy2Start, OutOfMemoryFreesTheFlagRowsItHad) {
+  for (int failAt = 0; failAt < 3; ++failAt) {
+    SCOPED_TRACE("allocation " + std::to_string(failAt));
+    Bench bench(14);
+    bench.filter.settings.convertMode = TOVRA_AutoYUY2::Automatic;
+    FailingAllocator allocator(failAt);
+    EXPECT_EQ(bench.StartMessage().value_or("accepted"), "out of memory");
+    EXPECT_TRUE(FailingAllocator::held().empty());
+  }
+  Bench bench(14);
+  FailingAllocator allocator(3);
+  EXPECT_EQ(bench.StartMessage().value_or("accepted"), "accepted");
+  EXPECT_EQ(FailingAllocator::held().size(), 3u);
+  bench.filter.End();
+  EXPECT_TRUE(FailingAllocator::held().empty());
+}
+
+}  // namespace
