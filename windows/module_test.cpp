@@ -65,8 +65,12 @@ TEST(WindowsModule, EveryFilterLivesThroughItsCallbacks) {
     char state[16];
     EXPECT_EQ(filter.Serialize(state, sizeof(state)), 0);
 
-    const tovra::OutputDescription out =
+    tovra::OutputDescription out =
         filter.DescribeOutput({.format = XRGB8888, .width = 64, .height = 48, .frameCount = 10});
+    // A filter that converts 4:2:0 frames only lives on them.
+    if (!out.supported)
+      out = filter.DescribeOutput(
+          {.format = YUV420Planar, .width = 64, .height = 48, .frameCount = 10});
     ASSERT_TRUE(out.supported);
     filter.Start();
     tovra::Frame source = filter.MakeSourceFrame();
