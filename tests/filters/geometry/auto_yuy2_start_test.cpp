@@ -2,6 +2,7 @@
 // below interface 12, and run out of memory at each of its allocations.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "filters/geometry/auto_yuy2.h"
 #include "frame/aligned_buffer.h"
 #include "frame/module_state.h"
+#include "host/host_context.h"
 
 namespace {
 
@@ -19,7 +21,13 @@ struct Reported {
 
 int32_t NoFlags() { return 0; }
 bool NoMmx() { return false; }
-[[noreturn]] void ThrowError(const char* message) { throw Reported{message}; }
+[[noreturn]] void ThrowError(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  Reported report{tovra::FormatReport(format, values)};
+  va_end(values);
+  throw report;
+}
 [[noreturn]] void ThrowOutOfMemory() { throw Reported{"out of memory"}; }
 
 const HostFunctions kHost = [] {
