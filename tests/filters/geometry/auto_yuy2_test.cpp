@@ -104,6 +104,33 @@ TEST(AutoYuy2, EveryLayoutAndModeFollowsTheRules) {
   }
 }
 
+// The whole frame, not only its rows: every width from 4 to 67 and heights up to 32.
+TEST(AutoYuy2, Sse2AndPlainGiveTheSameFrames) {
+  Loaded plain(14, 0), vector(14, CpuIntegerSse | CpuSse2);
+  for (const int32_t layout : kLayouts) {
+    for (const int mode : {0, 1, 2, 3}) {
+      for (int32_t height = 8; height <= 32; height += mode == 0 ? 2 : 4) {
+        for (int32_t width = 4; width <= 67; ++width) {
+          SCOPED_TRACE(::testing::Message()
+                       << FormatName(layout) << " mode " << mode << " " << width << "x" << height);
+          Frame results[2] = {Frame(layout, 1, 1), Frame(layout, 1, 1)};
+          Loaded* loaded[2] = {&plain, &vector};
+          for (int path = 0; path < 2; ++path) {
+            HostedFilter filter = loaded[path]->Make(Script(OutputFormatOf(layout), mode, 4));
+            filter.DescribeOutput({.format = YUV420Planar, .width = width, .height = height});
+            filter.Start();
+            Frame source = filter.MakeSourceFrame();
+            FillMixed(source, static_cast<uint32_t>(width * height));
+            results[path] = Convert(filter, source);
+            filter.End();
+          }
+          ASSERT_TRUE(SameFrame(results[1], results[0]));
+        }
+      }
+    }
+  }
+}
+
 // One chroma column (width 2) with the given chroma rows in both planes; the output's chroma
 // per row, read from the planar layout.
 std::vector<int> ChromaColumn(int mode, int threshold, const std::vector<int>& cb,
