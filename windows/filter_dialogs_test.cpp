@@ -458,4 +458,55 @@ TEST(WindowsFilterDialogs, IvtcManualReadsPolarityModeAndTheChosenSequenceFile) 
   std::filesystem::remove(existing);
 }
 
+enum AutoYuy2Control : int {
+  Yuy2Button = 3051,
+  UyvyButton = 3052,
+  Planar422Button = 3053,
+  ProgressiveButton = 3054,
+  AutomaticButton = 3056,
+  TestButton = 3057,
+  ThresholdEdit = 3058,
+  ThresholdLabel = 3059,
+  AutoYuy2Preview = 3062,
+};
+
+TEST(WindowsFilterDialogs, AutoYuy2RebuildsTheChainForTheFormatAndRestoresOnCancel) {
+  tovra::RecordingPreview preview;
+  Instance autoYuy2("Auto YUY2", &preview);
+  autoYuy2.filter.CallScript("Config(2, 0, 4)");
+  EXPECT_EQ(ConfigureWhileDriving(autoYuy2.filter, "TOVRA - AutoYUY2",
+                                  [](DialogDriver& d) {
+                                    EXPECT_TRUE(d.Checked(Planar422Button));
+                                    EXPECT_TRUE(d.Checked(ProgressiveButton));
+                                    EXPECT_EQ(d.Text(ThresholdEdit), "4");
+                                    EXPECT_FALSE(d.Enabled(ThresholdEdit));
+                                    EXPECT_FALSE(d.Enabled(ThresholdLabel));
+                                    EXPECT_TRUE(d.Enabled(AutoYuy2Preview));
+                                    d.Click(UyvyButton);
+                                    d.Click(AutomaticButton);
+                                    EXPECT_TRUE(d.Enabled(ThresholdEdit));
+                                    EXPECT_TRUE(d.Enabled(ThresholdLabel));
+                                    SaveScreenshot(d, "dialog_351_auto_yuy2");
+                                    d.Type(ThresholdEdit, "12");
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(autoYuy2.filter.ScriptLine(), "Config(1, 2, 12)");
+  EXPECT_EQ(autoYuy2.filter.SettingsLine(), " Output : UYVY Mode : Automatic Threshold : 12");
+  EXPECT_EQ(preview.Count(PreviewCall::RefreshChain), 1u);  // the output format, once
+  EXPECT_GE(preview.Count(PreviewCall::RefreshFrame), 2u);  // the mode and the threshold
+  EXPECT_EQ(preview.calls.back(), (PreviewCall{PreviewCall::BindPreviewButton, nullptr}));
+
+  EXPECT_EQ(ConfigureWhileDriving(autoYuy2.filter, "TOVRA - AutoYUY2",
+                                  [](DialogDriver& d) {
+                                    d.Click(Yuy2Button);
+                                    d.Click(TestButton);
+                                    d.Type(ThresholdEdit, "99");
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(autoYuy2.filter.ScriptLine(), "Config(1, 2, 12)");
+  EXPECT_EQ(preview.reservedCalls, 0);
+}
+
 }  // namespace
