@@ -13,6 +13,7 @@
 
 #include "filters/deinterlace/deinterlace_controls.h"
 #include "filters/framerate/remove_frames_controls.h"
+#include "filters/geometry/auto_yuy2_controls.h"
 #include "filters/geometry/wide_screen_controls.h"
 #include "filters/telecine/ivtc_manual_controls.h"
 #include "host/tovra_host.h"
@@ -458,36 +459,24 @@ TEST(WindowsFilterDialogs, IvtcManualReadsPolarityModeAndTheChosenSequenceFile) 
   std::filesystem::remove(existing);
 }
 
-enum AutoYuy2Control : int {
-  Yuy2Button = 3051,
-  UyvyButton = 3052,
-  Planar422Button = 3053,
-  ProgressiveButton = 3054,
-  AutomaticButton = 3056,
-  TestButton = 3057,
-  ThresholdEdit = 3058,
-  ThresholdLabel = 3059,
-  AutoYuy2Preview = 3062,
-};
-
 TEST(WindowsFilterDialogs, AutoYuy2RebuildsTheChainForTheFormatAndRestoresOnCancel) {
   tovra::RecordingPreview preview;
   Instance autoYuy2("Auto YUY2", &preview);
   autoYuy2.filter.CallScript("Config(2, 0, 4)");
   EXPECT_EQ(ConfigureWhileDriving(autoYuy2.filter, "TOVRA - AutoYUY2",
                                   [](DialogDriver& d) {
-                                    EXPECT_TRUE(d.Checked(Planar422Button));
-                                    EXPECT_TRUE(d.Checked(ProgressiveButton));
-                                    EXPECT_EQ(d.Text(ThresholdEdit), "4");
-                                    EXPECT_FALSE(d.Enabled(ThresholdEdit));
-                                    EXPECT_FALSE(d.Enabled(ThresholdLabel));
-                                    EXPECT_TRUE(d.Enabled(AutoYuy2Preview));
-                                    d.Click(UyvyButton);
-                                    d.Click(AutomaticButton);
-                                    EXPECT_TRUE(d.Enabled(ThresholdEdit));
-                                    EXPECT_TRUE(d.Enabled(ThresholdLabel));
+                                    EXPECT_TRUE(d.Checked(AutoYuy2Planar422Button));
+                                    EXPECT_TRUE(d.Checked(AutoYuy2ProgressiveButton));
+                                    EXPECT_EQ(d.Text(AutoYuy2ThresholdEdit), "4");
+                                    EXPECT_FALSE(d.Enabled(AutoYuy2ThresholdEdit));
+                                    EXPECT_FALSE(d.Enabled(AutoYuy2ThresholdLabel));
+                                    EXPECT_TRUE(d.Enabled(AutoYuy2PreviewButton));
+                                    d.Click(AutoYuy2UyvyButton);
+                                    d.Click(AutoYuy2AutomaticButton);
+                                    EXPECT_TRUE(d.Enabled(AutoYuy2ThresholdEdit));
+                                    EXPECT_TRUE(d.Enabled(AutoYuy2ThresholdLabel));
                                     SaveScreenshot(d, "dialog_351_auto_yuy2");
-                                    d.Type(ThresholdEdit, "12");
+                                    d.Type(AutoYuy2ThresholdEdit, "12");
                                     d.Click(kOk);
                                   }),
             0);
@@ -499,9 +488,9 @@ TEST(WindowsFilterDialogs, AutoYuy2RebuildsTheChainForTheFormatAndRestoresOnCanc
 
   EXPECT_EQ(ConfigureWhileDriving(autoYuy2.filter, "TOVRA - AutoYUY2",
                                   [](DialogDriver& d) {
-                                    d.Click(Yuy2Button);
-                                    d.Click(TestButton);
-                                    d.Type(ThresholdEdit, "99");
+                                    d.Click(AutoYuy2Yuy2Button);
+                                    d.Click(AutoYuy2TestButton);
+                                    d.Type(AutoYuy2ThresholdEdit, "99");
                                     d.Click(kCancel);
                                   }),
             1);

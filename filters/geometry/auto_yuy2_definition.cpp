@@ -11,5 +11,5 @@ ScriptObject script{nullptr, kMethods, nullptr};
 }  // namespace
 
 FilterDefinition autoYuy2Definition = MakeDefinition<TOVRA_AutoYUY2>(
-    {"Auto YUY2 v1.2.0", "Convert Planar4:2:0 to severals 4:2:2 modes. [SSE2] Optimised."},
-    &script, kConfigurable, kPassesFrames);
+    {"Auto YUY2 v1.2.0", "Convert Planar4:2:0 to severals 4:2:2 modes. [SSE2] Optimised."}, &script,
+    kConfigurable, kPassesFrames);

@@ -6,53 +6,53 @@
 namespace {
 
 constexpr std::initializer_list<RadioChoice> kOutputFormats = {
-    {Yuy2Button, TOVRA_AutoYUY2::OutputYuyv},
-    {UyvyButton, TOVRA_AutoYUY2::OutputUyvy},
-    {Planar422Button, TOVRA_AutoYUY2::OutputPlanar422}};
+    {AutoYuy2Yuy2Button, TOVRA_AutoYUY2::OutputYuyv},
+    {AutoYuy2UyvyButton, TOVRA_AutoYUY2::OutputUyvy},
+    {AutoYuy2Planar422Button, TOVRA_AutoYUY2::OutputPlanar422}};
 
 constexpr std::initializer_list<RadioChoice> kConvertModes = {
-    {ProgressiveButton, TOVRA_AutoYUY2::Progressive},
-    {InterlacedButton, TOVRA_AutoYUY2::Interlaced},
-    {AutomaticButton, TOVRA_AutoYUY2::Automatic},
-    {TestButton, TOVRA_AutoYUY2::Test}};
+    {AutoYuy2ProgressiveButton, TOVRA_AutoYUY2::Progressive},
+    {AutoYuy2InterlacedButton, TOVRA_AutoYUY2::Interlaced},
+    {AutoYuy2AutomaticButton, TOVRA_AutoYUY2::Automatic},
+    {AutoYuy2TestButton, TOVRA_AutoYUY2::Test}};
 
 }  // namespace
 
 class TOVRA_AutoYUY2Dialog final : public FilterDialog<TOVRA_AutoYUY2::Settings> {
  public:
   TOVRA_AutoYUY2Dialog(TOVRA_AutoYUY2::Settings& edited, const FilterActivation* activation)
-      : FilterDialog(351, edited, activation, AutoYuy2PreviewButton) {}
+      : FilterDialog(AutoYuy2Template, edited, activation, AutoYuy2PreviewButton) {}
 
  private:
   void ShowSettings() override {
     ShowRadios(kOutputFormats, settings->outputFormat);
     ShowRadios(kConvertModes, settings->convertMode);
-    ShowUnsigned(ThresholdEdit, settings->threshold);
+    ShowUnsigned(AutoYuy2ThresholdEdit, settings->threshold);
     UpdateEnabling();
   }
 
   void ReadControls() override {
     ReadRadiosInto(kOutputFormats, settings->outputFormat);
     ReadRadiosInto(kConvertModes, settings->convertMode);
-    ReadUnsignedInto(ThresholdEdit, settings->threshold);
+    ReadUnsignedInto(AutoYuy2ThresholdEdit, settings->threshold);
   }
 
   bool OnCommand(int controlId) override {
     switch (controlId) {
-      case Yuy2Button:
-      case UyvyButton:
-      case Planar422Button:
+      case AutoYuy2Yuy2Button:
+      case AutoYuy2UyvyButton:
+      case AutoYuy2Planar422Button:
         // The output format is the chain's next format: the chain is set up again.
         ReadAndRefreshChain();
         return true;
-      case ProgressiveButton:
-      case InterlacedButton:
-      case AutomaticButton:
-      case TestButton:
+      case AutoYuy2ProgressiveButton:
+      case AutoYuy2InterlacedButton:
+      case AutoYuy2AutomaticButton:
+      case AutoYuy2TestButton:
         UpdateEnabling();
         ReadAndRefreshFrame();
         return true;
-      case ThresholdEdit:
+      case AutoYuy2ThresholdEdit:
         ReadAndRefreshFrame();
         return true;
       default:
@@ -61,7 +61,8 @@ class TOVRA_AutoYUY2Dialog final : public FilterDialog<TOVRA_AutoYUY2::Settings>
   }
 
   void UpdateEnabling() {
-    Enable({ThresholdEdit, ThresholdLabel}, Checked(AutomaticButton) || Checked(TestButton));
+    Enable({AutoYuy2ThresholdEdit, AutoYuy2ThresholdLabel},
+           Checked(AutoYuy2AutomaticButton) || Checked(AutoYuy2TestButton));
   }
 };
 

@@ -21,11 +21,11 @@ struct Opened {
 };
 
 Opened Look(HeadlessDialog& d) {
-  return {d.IsChecked(Yuy2Button),           d.IsChecked(UyvyButton),
-          d.IsChecked(Planar422Button),      d.IsChecked(ProgressiveButton),
-          d.IsChecked(InterlacedButton),     d.IsChecked(AutomaticButton),
-          d.IsChecked(TestButton),           d.Text(ThresholdEdit),
-          d.IsEnabled(ThresholdEdit),        d.IsEnabled(ThresholdLabel),
+  return {d.IsChecked(AutoYuy2Yuy2Button),       d.IsChecked(AutoYuy2UyvyButton),
+          d.IsChecked(AutoYuy2Planar422Button),  d.IsChecked(AutoYuy2ProgressiveButton),
+          d.IsChecked(AutoYuy2InterlacedButton), d.IsChecked(AutoYuy2AutomaticButton),
+          d.IsChecked(AutoYuy2TestButton),       d.Text(AutoYuy2ThresholdEdit),
+          d.IsEnabled(AutoYuy2ThresholdEdit),    d.IsEnabled(AutoYuy2ThresholdLabel),
           d.IsEnabled(AutoYuy2PreviewButton)};
 }
 
@@ -96,14 +96,14 @@ TEST(AutoYuy2Dialog, FormatRebuildsTheChainModeAndThresholdRedrawTheFrame) {
     ScriptedUser user([&](HeadlessDialog& d) {
       previewButton = d.ControlWindow(AutoYuy2PreviewButton);
       dialogWindow = d.Window();
-      d.Click(UyvyButton);
-      d.Click(AutomaticButton);
-      enabled.push_back(d.IsEnabled(ThresholdEdit));
-      d.Type(ThresholdEdit, "300");  // low 8 bits: 44
-      d.Click(InterlacedButton);
-      enabled.push_back(d.IsEnabled(ThresholdEdit));
-      d.Click(TestButton);
-      d.Type(ThresholdEdit, "x");  // not a number: the threshold stays
+      d.Click(AutoYuy2UyvyButton);
+      d.Click(AutoYuy2AutomaticButton);
+      enabled.push_back(d.IsEnabled(AutoYuy2ThresholdEdit));
+      d.Type(AutoYuy2ThresholdEdit, "300");  // low 8 bits: 44
+      d.Click(AutoYuy2InterlacedButton);
+      enabled.push_back(d.IsEnabled(AutoYuy2ThresholdEdit));
+      d.Click(AutoYuy2TestButton);
+      d.Type(AutoYuy2ThresholdEdit, "x");  // not a number: the threshold stays
       d.Click(AutoYuy2PreviewButton);
       d.Click(button);
     });
@@ -138,10 +138,10 @@ TEST(AutoYuy2Dialog, WithoutAPreviewTheChoicesStillTakeEffectOnOk) {
   bool previewEnabled = true, thresholdEnabled = false;
   ScriptedUser user([&](HeadlessDialog& d) {
     previewEnabled = d.IsEnabled(AutoYuy2PreviewButton);
-    d.Click(Yuy2Button);
-    d.Click(TestButton);
-    thresholdEnabled = d.IsEnabled(ThresholdEdit);
-    d.Type(ThresholdEdit, "17");
+    d.Click(AutoYuy2Yuy2Button);
+    d.Click(AutoYuy2TestButton);
+    thresholdEnabled = d.IsEnabled(AutoYuy2ThresholdEdit);
+    d.Type(AutoYuy2ThresholdEdit, "17");
     d.Click(AutoYuy2PreviewButton);
     d.PressOk();
   });
