@@ -111,8 +111,11 @@ void TOVRA_AutoYUY2::Run() {
                                {out.pitch[0], out.pitch[1], out.pitch[2]}};
   const ConversionTools tools{
       &kernels, &tables, {flagRows[0].data, flagRows[1].data, flagRows[2].data}};
-  Convert420To422(source, destination, InterpolationOf(settings.convertMode), settings.threshold,
-                  tools);
+  // The preview may switch to a field-aware mode after Start accepted the height for the
+  // progressive one; such a frame is converted as progressive rather than left half written.
+  ChromaInterpolation mode = InterpolationOf(settings.convertMode);
+  if (height % 4 != 0) mode = ChromaInterpolation::Progressive;
+  Convert420To422(source, destination, mode, settings.threshold, tools);
 }
 
 void TOVRA_AutoYUY2::FreeFlagRows() {

@@ -104,30 +104,38 @@ TEST(AutoYuy2, EveryLayoutAndModeFollowsTheRules) {
   }
 }
 
-// The whole frame, not only its rows: every width from 4 to 67 and heights up to 32.
+// The whole frame, not only its rows: every width from 4 to 67 and heights up to 32. One
+// module at a time: its entry keeps module-wide state.
 TEST(AutoYuy2, Sse2AndPlainGiveTheSameFrames) {
-  Loaded plain(14, 0), vector(14, CpuIntegerSse | CpuSse2);
-  for (const int32_t layout : kLayouts) {
-    for (const int mode : {0, 1, 2, 3}) {
-      for (int32_t height = 8; height <= 32; height += mode == 0 ? 2 : 4) {
-        for (int32_t width = 4; width <= 67; ++width) {
-          SCOPED_TRACE(::testing::Message()
-                       << FormatName(layout) << " mode " << mode << " " << width << "x" << height);
-          Frame results[2] = {Frame(layout, 1, 1), Frame(layout, 1, 1)};
-          Loaded* loaded[2] = {&plain, &vector};
-          for (int path = 0; path < 2; ++path) {
-            HostedFilter filter = loaded[path]->Make(Script(OutputFormatOf(layout), mode, 4));
-            filter.DescribeOutput({.format = YUV420Planar, .width = width, .height = height});
-            filter.Start();
-            Frame source = filter.MakeSourceFrame();
-            FillMixed(source, static_cast<uint32_t>(width * height));
-            results[path] = Convert(filter, source);
-            filter.End();
-          }
-          ASSERT_TRUE(SameFrame(results[1], results[0]));
-        }
-      }
+  struct Case {
+    int32_t layout;
+    int mode;
+    int32_t width, height;
+  };
+  std::vector<Case> cases;
+  for (const int32_t layout : kLayouts)
+    for (const int mode : {0, 1, 2, 3})
+      for (int32_t height = 8; height <= 32; height += mode == 0 ? 2 : 4)
+        for (int32_t width = 4; width <= 67; ++width)
+          cases.push_back({layout, mode, width, height});
+  std::vector<Frame> results[2];
+  const int32_t flags[2] = {0, CpuIntegerSse | CpuSse2};
+  for (int path = 0; path < 2; ++path) {
+    Loaded loaded(14, flags[path]);
+    for (const Case& c : cases) {
+      HostedFilter filter = loaded.Make(Script(OutputFormatOf(c.layout), c.mode, 4));
+      filter.DescribeOutput({.format = YUV420Planar, .width = c.width, .height = c.height});
+      filter.Start();
+      Frame source = filter.MakeSourceFrame();
+      FillMixed(source, static_cast<uint32_t>(c.width * c.height));
+      results[path].push_back(Convert(filter, source));
+      filter.End();
     }
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    ASSERT_TRUE(SameFrame(results[1][i], results[0][i]))
+        << FormatName(c.layout) << " mode " << c.mode << " " << c.width << "x" << c.height;
   }
 }
 
@@ -327,6 +335,22 @@ TEST(AutoYuy2, StartRefusesSizesTheRowPatternsDoNotCover) {
     } catch (const HostError& error) {
       EXPECT_STREQ(error.what(), c.message != nullptr ? c.message : "accepted");
     }
+  }
+}
+
+// A mode changed after Start (as the preview does) whose rows do not fit the height that Start
+// accepted converts the frame as progressive, every row written.
+TEST(AutoYuy2, AFieldAwareModeAfterStartOnAHeightItDoesNotFitConvertsAsProgressive) {
+  for (const int mode : {1, 2, 3}) {
+    Loaded loaded;
+    HostedFilter filter = loaded.Make(Script(0, 0, 4));
+    filter.DescribeOutput({.format = YUV420Planar, .width = 6, .height = 10});
+    filter.Start();
+    filter.CallScript(Script(0, mode, 4));
+    Frame source = filter.MakeSourceFrame();
+    FillMixed(source, 5);
+    EXPECT_TRUE(SameFrame(Convert(filter, source), Model(source, 0, 4).Expected(YUYV)))
+        << "mode " << mode;
   }
 }
 
