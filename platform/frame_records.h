@@ -49,6 +49,8 @@ struct PixmapLayout {
   ptrdiff_t pitch3;
 };
 
+// Sizes, pitches and the buffer offset are pointer-sized, as the host declares them: 32 bits on
+// the 32-bit host (the offsets below), 64 bits in a 64-bit module.
 struct FrameBitmap {
   void* reserved0;                // +0
   uint32_t* data;                 // +4  legacy bitmap: bottom row of the picture
@@ -56,12 +58,12 @@ struct FrameBitmap {
   int32_t depth;                  // +12
   int32_t w;                      // +16
   int32_t h;                      // +20
-  int32_t pitch;                  // +24
-  int32_t modulo;                 // +28
-  int32_t size;                   // +32
-  uint32_t offset;                // +36
+  ptrdiff_t pitch;                // +24
+  ptrdiff_t modulo;               // +28
+  ptrdiff_t size;                 // +32
+  ptrdiff_t offset;               // +36
   uint32_t flags;                 // +40
-  int32_t reserved44;             // +44
+  void* reserved44;               // +44
   uint32_t frameRateNumerator;    // +48 host 12+
   uint32_t frameRateDenominator;  // +52 host 12+
   int64_t frameCount;             // +56 host 12+

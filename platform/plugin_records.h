@@ -60,7 +60,7 @@ using FilterPrefetchProc = bool (*)(const FilterActivation*, const HostFunctions
 using FilterEventProc = bool (*)(FilterActivation*, const HostFunctions*, uint32_t event,
                                  const void* eventData);
 
-// 26 pointer-sized fields: 104 bytes on the 32-bit host.
+// 26 pointer-sized fields: 104 bytes on the 32-bit host, 208 on a 64-bit one.
 struct FilterDefinition {
   FilterDefinition* next;
   FilterDefinition* previous;
@@ -90,8 +90,9 @@ struct FilterDefinition {
   FilterEventProc event;
 };
 
-// The record size the module passes when it registers a definition (the 32-bit host's).
-constexpr int kFilterDefinitionRecordSize = 104;
+// The record size the module passes when it registers a definition: 104 bytes on the 32-bit
+// host, 208 in a 64-bit module.
+constexpr int kFilterDefinitionRecordSize = static_cast<int>(sizeof(FilterDefinition));
 
 // One argument of a script-method call: 16 bytes on the 32-bit host. The type tags are the
 // host's; this module's methods take only Int and String.
@@ -139,7 +140,9 @@ struct FilterActivation {
   void* instanceStorage;  // FilterInstance: first field is the filter object pointer
   FrameBitmap* destination;
   FrameBitmap* source;
-  void* reserved[7];
+  void* reserved16[2];
+  uint32_t reserved24[4];
+  void* reserved40;
   FilterPreview* preview;  // null when the host offers no preview
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test on a fresh machine: the normal build, the same tests under
-# AddressSanitizer + UBSan, the 32-bit Windows module under wine, and a short fuzzing run.
+# AddressSanitizer + UBSan, the 32-bit and 64-bit Windows modules under wine, and a short fuzzing
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,4 +26,6 @@ for extra in scripts/fuzz_range_file.sh scripts/fuzz_sequence_file.sh scripts/wi
     "$extra"
   fi
 done
+echo "== scripts/windows_tests.sh --64"
+scripts/windows_tests.sh --64
 echo "all tests passed"

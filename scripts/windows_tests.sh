@@ -1,23 +1,44 @@
 #!/usr/bin/env bash
-# Builds the 32-bit Windows module Filtres_TOVRA.vdf and its test host with mingw-w64 and runs
-# the Windows tests under wine on a virtual X display: registration, every filter's callbacks,
+# Builds the 32-bit (or, with --64, the 64-bit) Windows module Filtres_TOVRA.vdf and its test
+# host with mingw-w64 and runs the Windows tests under wine on a virtual X display: registration, every filter's callbacks,
 # failures carried by structured exceptions, the golden hashes on every processor path, the
 # dialog resources, and every built dialog driven through OK and Cancel. Exits non-zero on any
 # failure.
 #
-#   scripts/windows_tests.sh [--update-docs]
+#   scripts/windows_tests.sh [--64] [--update-docs]
 #
 # --update-docs copies the dialog screenshots into docs/dialogs/ (they are always left in
-# <build>/screenshots). BUILD_DIR overrides the build directory (default build-win32).
+# <build>/screenshots). BUILD_DIR overrides the build directory (default build-win32, or
+# build-win64 with --64).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build="${BUILD_DIR:-$root/build-win32}"
+bits=32
 update_docs=0
-[ "${1:-}" = "--update-docs" ] && update_docs=1
+while [ "$#" -gt 0 ]; do
+  case "$1" in
+    --update-docs) update_docs=1 ;;
+    --64) bits=64 ;;
+    *)
+      echo "usage: $0 [--64] [--update-docs]" >&2
+      exit 2
+      ;;
+  esac
+  shift
+done
+if [ "$bits" = 64 ]; then
+  triplet=x86_64-w64-mingw32
+  build="${BUILD_DIR:-$root/build-win64}"
+  wine_arch=win64
+else
+  triplet=i686-w64-mingw32
+  build="${BUILD_DIR:-$root/build-win32}"
+  wine_arch=win32
+fi
 
 # --- packages -------------------------------------------------------------------------------
-packages=(cmake ninja-build g++ g++-mingw-w64-i686 googletest wine wine32:i386 xvfb imagemagick)
+packages=(cmake ninja-build g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine32:i386
+  wine64 xvfb imagemagick)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -34,12 +55,12 @@ fi
 
 # --- build ----------------------------------------------------------------------------------
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triplet.cmake"
 ninja -C "$build" Filtres_TOVRA tovra_windows_tests
 
 # The module exports exactly the two entry points, undecorated, and needs only system DLLs.
 objdump_out="$build/Filtres_TOVRA.exports.txt"
-i686-w64-mingw32-objdump -p "$build/Filtres_TOVRA.vdf" >"$objdump_out"
+$triplet-objdump -p "$build/Filtres_TOVRA.vdf" >"$objdump_out"
 exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' "$objdump_out" |
   sed -n 's/^\s*\[\s*[0-9]*\]\s*//p' | sort | tr '\n' ' ')
 if [ "$exports" != "VirtualdubFilterModuleDeinit VirtualdubFilterModuleInit2 " ]; then
@@ -61,7 +82,7 @@ echo "module exports: $exports; imports: $imports"
 # --- wine prefix and display ----------------------------------------------------------------
 work=$(mktemp -d /tmp/tovra_windows_tests.XXXXXX)
 xvfb_pid=""
-export WINEARCH=win32 WINEDEBUG=-all WINEPREFIX="$work/prefix"
+export WINEARCH=$wine_arch WINEDEBUG=-all WINEPREFIX="$work/prefix"
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
@@ -118,4 +139,4 @@ if [ "$update_docs" -eq 1 ]; then
 fi
 
 passed=$(grep -c '^\[       OK \]' "$results" || true)
-echo "windows: $passed passed, 0 failed"
+echo "windows ($bits-bit): $passed passed, 0 failed"

@@ -17,22 +17,26 @@
 namespace independent {
 namespace {
 
-// ---- The host's records, at its 32-bit byte offsets ---------------------------------------
+// ---- The host's records: its member types, at its byte offsets ----------------------------
+// Pitches, sizes and offsets are pointer-sized and every member is naturally aligned, so the
+// 32-bit host's offsets are those below and a 64-bit host's follow from the same types.
+constexpr bool k64 = sizeof(void*) == 8;
 
 struct HostPixmap {  // also the layout record, whose data fields are offsets
   void* data;
   const uint32_t* palette;
   int32_t w;
   int32_t h;
-  int32_t pitch;
+  ptrdiff_t pitch;
   int32_t format;
   void* data2;
-  int32_t pitch2;
+  ptrdiff_t pitch2;
   void* data3;
-  int32_t pitch3;
+  ptrdiff_t pitch3;
   uint8_t more[24];
 };
-static_assert(offsetof(HostPixmap, format) == 20 && offsetof(HostPixmap, pitch3) == 36);
+static_assert(offsetof(HostPixmap, format) == (k64 ? 32 : 20) &&
+              offsetof(HostPixmap, pitch3) == (k64 ? 64 : 36));
 
 struct HostBitmap {
   void* reserved0;
@@ -41,12 +45,12 @@ struct HostBitmap {
   int32_t depth;
   int32_t w;
   int32_t h;
-  int32_t pitch;
-  int32_t modulo;
-  int32_t size;
-  uint32_t offset;
+  ptrdiff_t pitch;
+  ptrdiff_t modulo;
+  ptrdiff_t size;
+  ptrdiff_t offset;
   uint32_t flags;
-  int32_t reserved44;
+  void* deviceContext;
   uint32_t rateNumerator;
   uint32_t rateDenominator;
   int64_t frameCount;
@@ -59,20 +63,25 @@ struct HostBitmap {
   int64_t cookie;
   uint8_t tail[16];
 };
-static_assert(sizeof(HostBitmap) == 128);
-static_assert(offsetof(HostBitmap, frameCount) == 56 && offsetof(HostBitmap, pixmap) == 68);
-static_assert(offsetof(HostBitmap, frameNumber) == 80 && offsetof(HostBitmap, cookie) == 104);
+static_assert(sizeof(HostBitmap) == (k64 ? 176 : 128));
+static_assert(offsetof(HostBitmap, pitch) == (k64 ? 40 : 24));
+static_assert(offsetof(HostBitmap, frameCount) == (k64 ? 96 : 56) &&
+              offsetof(HostBitmap, pixmap) == (k64 ? 112 : 68));
+static_assert(offsetof(HostBitmap, frameNumber) == (k64 ? 128 : 80) &&
+              offsetof(HostBitmap, cookie) == (k64 ? 152 : 104));
 
 struct HostActivation {
   const void* definition;
   void* instance;
   HostBitmap* destination;
   HostBitmap* source;
-  uint8_t reserved16[28];
+  void* reserved16[2];
+  uint32_t clip[4];
+  void* stateInfo;
   void* preview;
   uint8_t more[64];
 };
-static_assert(offsetof(HostActivation, preview) == 44);
+static_assert(offsetof(HostActivation, preview) == (k64 ? 72 : 44));
 
 struct HostTable {
   void* (*registerDefinition)(void* host, void* definition, int size);
@@ -86,7 +95,8 @@ struct HostTable {
   long (*reserved8)(char*, int);
   void* more[8];
 };
-static_assert(offsetof(HostTable, error) == 24 && offsetof(HostTable, cpuFlags) == 28);
+static_assert(offsetof(HostTable, error) == 6 * sizeof(void*) &&
+              offsetof(HostTable, cpuFlags) == 7 * sizeof(void*));
 
 struct ScriptArgument {
   int32_t type;  // 1 integer, 3 string
@@ -97,7 +107,8 @@ struct ScriptArgument {
     int64_t wide;
   } value;
 };
-static_assert(sizeof(ScriptArgument) == 16 && offsetof(ScriptArgument, value) == 8);
+static_assert(sizeof(ScriptArgument) == (k64 ? 24 : 16) &&
+              offsetof(ScriptArgument, value) == (k64 ? 16 : 8));
 constexpr int32_t kIntTag = 1;
 constexpr int32_t kStringTag = 3;
 

@@ -25,7 +25,7 @@ TEST(WindowsModule, EntryRegistersEveryDefinitionAndExitWithdrawsThemLastFirst) 
   EXPECT_TRUE(module.scanWithdrewAll());
   ASSERT_FALSE(module.registrations().empty());
   for (const tovra::Registration& registration : module.registrations()) {
-    EXPECT_EQ(registration.recordSize, 104);
+    EXPECT_EQ(registration.recordSize, sizeof(void*) == 4 ? 104 : 208);
     EXPECT_STREQ(registration.definition->maker, "TOVRA");
   }
   module.Exit();
@@ -154,9 +154,11 @@ TEST(WindowsModule, OutOfMemoryArrivesInTheHostsFrame) {
   tovra::Host host;
   ModuleUnderTest module(host);
   tovra::HostedFilter filter(host, *module.Find("Deinterlace"));
-  // File mode keeps a whole frame: about 3.6 GB here, more than a 32-bit process can have.
+  // File mode keeps a whole frame: about 3.6 GB here, more than a 32-bit process can have; a
+  // 64-bit one is asked for 2^58 bytes.
   filter.CallScript("Config(1, 1, \"" + ranges + "\")");
-  ASSERT_TRUE(filter.DescribeOutput({.width = 30000, .height = 30000}).supported);
+  const int32_t side = sizeof(void*) == 4 ? 30000 : 1 << 28;
+  ASSERT_TRUE(filter.DescribeOutput({.width = side, .height = side}).supported);
   try {
     filter.Start();
     ADD_FAILURE() << "Start returned";

@@ -11,7 +11,7 @@ namespace {
 using testing::FullTableIndex;
 using testing::kModulePath;
 
-TEST(ModuleLoad, RegistersEveryDefinitionInTableOrderWithRecordSize104) {
+TEST(ModuleLoad, RegistersEveryDefinitionInTableOrderWithTheHostsRecordSize) {
   Host host;
   FilterModule module(host, kModulePath);
   ASSERT_EQ(module.initResult(), 0);
@@ -21,7 +21,7 @@ TEST(ModuleLoad, RegistersEveryDefinitionInTableOrderWithRecordSize104) {
   for (size_t i = 0; i < registrations.size(); ++i) {
     const Registration& r = registrations[i];
     EXPECT_EQ(r.order, static_cast<int>(i));
-    EXPECT_EQ(r.recordSize, 104);
+    EXPECT_EQ(r.recordSize, sizeof(void*) == 4 ? 104 : 208);  // the host's record
     ASSERT_NE(r.definition, nullptr);
     ASSERT_NE(r.definition->name, nullptr);
     const int index = FullTableIndex(r.definition->name);
