@@ -30,10 +30,17 @@ void TOVRA_VHS::Start() {
     ReportOutOfMemory(hostFunctions);
   weight = VhsWeight(settings.mode);
   table.Build(weight + 3);
-  frameCounter = 0;
-  current = 2;
-  previous = 1;
-  beforeThat = 0;
+  clock.Restart();
+}
+
+uint32_t TOVRA_VHS::NextFrameIndex() {
+  if (!clock.Tick(*activation->source).follows) {
+    frameCounter = 0;
+    current = 2;
+    previous = 1;
+    beforeThat = 0;
+  }
+  return frameCounter++;
 }
 
 void TOVRA_VHS::End() { FreeRgbHistory(history); }

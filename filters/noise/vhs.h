@@ -7,6 +7,7 @@
 
 #include "filters/noise/division_table.h"
 #include "filters/noise/rgb_history.h"
+#include "frame/frame_clock.h"
 #include "frame/frame_layout.h"
 #include "platform/video_filter.h"
 
@@ -31,13 +32,15 @@ class TOVRA_VHS : public VDXVideoFilter {
   Settings settings;
 
  private:
-  // The index of this call's frame in the history: calls are counted from Start.
-  uint32_t NextFrameIndex() { return frameCounter++; }
+  // The index of this call's frame in the history, counted from Start and again from every frame
+  // that does not follow the one before: after a seek the history starts again.
+  uint32_t NextFrameIndex();
 
   FrameLayout layout{};
   RgbHistory history{};
   ByteDivisionTable table{};
   int32_t weight = 1;
+  FrameClock clock;
   uint32_t frameCounter = 0;
   uint8_t current = 2, previous = 1, beforeThat = 0;  // slots
 };

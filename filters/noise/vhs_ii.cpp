@@ -32,8 +32,15 @@ void TOVRA_VHS_II::Start() {
     ReportOutOfMemory(hostFunctions);
   weight = VhsWeight(settings.mode);
   table.Build(weight + 3);
-  frameCounter = 0;
-  for (int s = 0; s < 5; ++s) slots[s] = s;
+  clock.Restart();
+}
+
+uint32_t TOVRA_VHS_II::NextFrameIndex() {
+  if (!clock.Tick(*activation->source).follows) {
+    frameCounter = 0;
+    for (int s = 0; s < 5; ++s) slots[s] = s;
+  }
+  return frameCounter++;
 }
 
 void TOVRA_VHS_II::End() { FreeRgbHistory(history); }

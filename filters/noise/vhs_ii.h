@@ -8,6 +8,7 @@
 
 #include "filters/noise/division_table.h"
 #include "filters/noise/rgb_history.h"
+#include "frame/frame_clock.h"
 #include "frame/frame_layout.h"
 #include "platform/video_filter.h"
 
@@ -32,13 +33,15 @@ class TOVRA_VHS_II : public VDXVideoFilter {
   Settings settings;
 
  private:
-  // The index of this call's frame in the history: calls are counted from Start.
-  uint32_t NextFrameIndex() { return frameCounter++; }
+  // The index of this call's frame in the history, counted from Start and again from every frame
+  // that does not follow the one before: after a seek the history starts again.
+  uint32_t NextFrameIndex();
 
   FrameLayout layout{};
   RgbHistory history{};
   ByteDivisionTable table{};
   int32_t weight = 1;
+  FrameClock clock;
   uint32_t frameCounter = 0;
   int slots[5] = {0, 1, 2, 3, 4};  // P2, P1, C, F1, F2
 };

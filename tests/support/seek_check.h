@@ -4,7 +4,8 @@
 // and any other request restarts at the asked-for frame, running source frames
 // target..target+lag. Every output must equal the output of a fresh run started at the frame
 // last jumped to (so filters with history start it again when a frame does not follow, and
-// filters with files look frames up by their own number).
+// filters with files look frames up by their own number); a restart whose first source frame
+// follows the last one run continues that run.
 //
 //   EXPECT_TRUE(seek_check::SeeksMatchSequentialRuns({.filter = "Deinterlace",
 //                                                     .script = "Config(5, 0, \"\")"}));
@@ -80,15 +81,18 @@ inline ::testing::AssertionResult SeeksMatchSequentialRunsOrThrow(const SeekCase
   const int64_t lag = seeking.output().lag;
   std::optional<tovra::Frame> cached;
   int64_t previous = -2;
+  int64_t lastRun = -2;  // the source frame of the last Run
   int64_t jumpedTo = 0;
   for (const int64_t target : c.requests) {
     if (target == previous) {
       // Served from the host's cache: no Run.
     } else if (target == previous + 1) {
-      cached = detail::RunFrame(seeking, target + lag);
+      cached = detail::RunFrame(seeking, lastRun = target + lag);
     } else {
-      jumpedTo = target;
-      for (int64_t n = target; n <= target + lag; ++n) cached = detail::RunFrame(seeking, n);
+      // A restart whose first frame follows the last one run continues that run.
+      if (target != lastRun + 1) jumpedTo = target;
+      for (int64_t n = target; n <= target + lag; ++n)
+        cached = detail::RunFrame(seeking, lastRun = n);
     }
     previous = target;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/host/loaded_module.h"
+#include "tests/support/seek_check.h"
 
 namespace tovra {
 namespace {
@@ -246,6 +247,14 @@ TEST(SmartDeinterlace, TextsDefinitionAndOutputDescription) {
       EXPECT_EQ(out.stream.offset, 77u);
     }
   }
+}
+
+// Offset and period choose frames by their own number, also when the host seeks.
+TEST(SmartDeinterlace, SeeksTreatTheFramesARunFromTheFrameJumpedToTreats) {
+  for (const char* script :
+       {"Config(10, 0, 1, 1, 0)", "Config(30, 1, 2, 1, 0)", "Config(20, 3, 4, 1, 0)"})
+    EXPECT_TRUE(
+        seek_check::SeeksMatchSequentialRuns({.filter = "Smart Deinterlace", .script = script}));
 }
 
 }  // namespace

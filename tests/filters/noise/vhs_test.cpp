@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/host/loaded_module.h"
+#include "tests/support/seek_check.h"
 
 namespace {
 
@@ -301,6 +302,14 @@ TEST(Vhs, SettingsTextsAndOutput) {
         EXPECT_EQ(out.flags, std::string(name) == "VHS II" ? AltFormats | LagFlags(2) : AltFormats);
       }
     }
+  }
+}
+
+// A seek starts the history again: every output equals a run started at the frame jumped to.
+TEST(VhsSeeks, GiveTheFramesOfARunFromTheFrameJumpedTo) {
+  for (const char* filter : {"VHS I", "VHS II"}) {
+    for (const char* script : {"Config(1, 1, 1)", "Config(100, 200, 3)"})
+      EXPECT_TRUE(seek_check::SeeksMatchSequentialRuns({.filter = filter, .script = script}));
   }
 }
 
