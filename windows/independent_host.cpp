@@ -211,8 +211,12 @@ struct Reported {
 };
 
 // Calls function(context) with the stack 4 bytes off the 16-byte grid that the compiler's own
-// calls keep: a 32-bit Windows host owes its plug-ins no more than 4-byte alignment.
+// calls keep: a 32-bit Windows host owes its plug-ins no more than 4-byte alignment. The 64-bit
+// calling convention keeps the stack on the grid, so there the call is a plain one.
 __attribute__((noinline)) void CallOffGrid(void (*function)(void*), void* context) {
+#if !defined(__i386__)
+  function(context);
+#else
   __asm__ __volatile__(
       "movl %%esp, %%esi\n\t"
       "andl $-16, %%esp\n\t"
@@ -223,6 +227,7 @@ __attribute__((noinline)) void CallOffGrid(void (*function)(void*), void* contex
       :
       : "r"(function), "r"(context)
       : "esi", "eax", "ecx", "edx", "memory", "cc");
+#endif
 }
 
 template <class Body>
