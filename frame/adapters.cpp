@@ -20,6 +20,8 @@ int Configure(FilterActivation* activation, const HostFunctions*, WindowHandle p
 }
 
 void LegacySettingsString(const FilterActivation* activation, const HostFunctions*, char* buffer) {
+  // A filter without a script line writes nothing: the host still gets a text, an empty one.
+  buffer[0] = '\0';
   Enter(activation)->WriteScriptLine(buffer, kLegacySettingsCapacity);
 }
 

@@ -4,6 +4,8 @@
 #include "filters/deinterlace/deinterlace.h"
 #include "filters/deinterlace/field_shift.h"
 #include "filters/deinterlace/smart_deinterlace.h"
+#include "filters/framerate/blur_motion.h"
+#include "filters/framerate/interlace_motion.h"
 #include "filters/framerate/remove_frames.h"
 #include "filters/geometry/add_border.h"
 #include "filters/geometry/auto_yuy2.h"
@@ -22,6 +24,8 @@ FilterDefinition* const kRegistry[] = {
     /* 1 */ &saturationDefinition,
     /* 3 */ &ivtcManualDefinition,
     /* 4 */ &fieldShiftDefinition,
+    /* 5 */ &blurMotionDefinition,
+    /* 7 */ &interlaceMotionDefinition,
     /* 8 */ &medianDefinition,
     /* 9 */ &smartDeinterlaceDefinition,
     /* 10 */ &vhsDefinition,

@@ -104,6 +104,12 @@ inline std::string CaseName(const GoldenCase& c) {
          std::to_string(c.height) + " " + c.spacing;
 }
 
+// The picture of source frame i: filters made for repeated frames see each picture twice.
+inline uint32_t SourcePicture(const std::string& filter, int i) {
+  const bool doubled = filter == "Correct Frame Rate Blur" || filter == "InterlaceMotion";
+  return static_cast<uint32_t>(doubled ? i / 2 : i);
+}
+
 // Every case, filter by filter.
 inline std::vector<GoldenCase> GoldenCases() {
   std::vector<GoldenCase> cases;
@@ -152,6 +158,10 @@ inline std::vector<GoldenCase> GoldenCases() {
       {{64, 48, "packed"}, {38, 24, "offgrid"}}, true);
   add("Smart Deinterlace", {"Config(10, 0, 1, 1, 0)", "Config(30, 1, 2, 1, 0)"}, {XRGB8888},
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+  add("Correct Frame Rate Blur", {""}, {XRGB8888, YUYV, UYVY},
+      {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+  add("InterlaceMotion", {""}, {XRGB8888, YUYV, UYVY}, {{64, 48, "packed"}, {37, 21, "offgrid"}},
+      true);
   add("Chroma Shift",
       {"Config(1, 1, 7, 1, 1, 7)", "Config(1, 1, 3, 1, 0, 5)", "Config(0, 1, 7, 1, 0, 2)"},
       {XRGB8888, YUYV, UYVY, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar, YUV410Planar},
@@ -235,7 +245,7 @@ inline std::vector<uint32_t> RunGoldenCase(const GoldenCase& c) {
     script.replace(at, std::string(kShiftRangesPlaceholder).size(), shiftRanges.path());
 
   tovra::HostedFilter filter(host, *definition);
-  filter.CallScript(script);
+  if (!script.empty()) filter.CallScript(script);  // filters without settings have no script
   const tovra::StreamFormat stream{
       .format = c.format, .width = c.width, .height = c.height, .frameCount = kSourceFrames};
   const tovra::OutputDescription out =
@@ -263,7 +273,7 @@ inline std::vector<uint32_t> RunGoldenCase(const GoldenCase& c) {
     std::vector<tovra::Frame> sources;
     for (int i = 0; i < kSourceFrames; ++i) {
       sources.push_back(filter.MakeSourceFrame());
-      FillGoldenFrame(sources.back(), static_cast<uint32_t>(i));
+      FillGoldenFrame(sources.back(), SourcePicture(c.filter, i));
     }
     for (const tovra::Frame& output : tovra::RunSequence(filter, sources))
       crcs.push_back(PictureCrc32(output));

@@ -1,0 +1,38 @@
+// Row routines of Correct Frame Rate Blur: the average of a source row and the kept row in each
+// rounding, and the sampled comparison of two frames. The kernel table holds one routine per
+// result and the path's choices between the results; PickBlurAverage then decides from the row
+// geometry alone. Plain routines in blur_motion_kernels.cpp, vector ones in blur_motion_sse2.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/cpu_features.h"
+
+// out[i] = average of a[i] (the source) and b[i] (the kept frame) over `bytes` bytes.
+using BlurAverageFn = void (*)(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
+
+struct BlurMotionKernels {
+  // Routines, by the bytes they give.
+  BlurAverageFn averageDown;       // (a + b) >> 1
+  BlurAverageFn averageUp;         // (a + b + 1) >> 1
+  BlurAverageFn averageDownKeepX;  // 32-bit RGB: (a + b) >> 1 on B, G, R, the fourth byte of b
+
+  // The path's choices.
+  bool averagesRoundUp;  // integer SSE (pavgb); plain and MMX truncate
+  bool rgbKeepsKeptX;    // only without MMX and integer SSE
+  bool wholeBlockRows;   // SSE2: 16-byte steps on rows and pitches of whole 16-byte blocks
+};
+
+// Fills the plain routines, then lets each processor path override them in ascending order.
+void InitBlurMotionKernels(BlurMotionKernels& kernels, const CpuFeatures& cpu);
+void InitBlurMotionKernelsSse2(BlurMotionKernels& kernels, const CpuFeatures& cpu);
+
+// The average for rows of `width` pixels of 32-bit RGB or packed 4:2:2 with these pitches.
+BlurAverageFn PickBlurAverage(const BlurMotionKernels& kernels, bool rgb, int32_t width,
+                              ptrdiff_t sourcePitch, ptrdiff_t destinationPitch);
+
+// True when every sampled group (rows 0, 4, 8, ... and in them groups 0, 4, 8, ...) of two
+// frames of 32-bit groups is the same; stops at the first difference.
+bool SampledGroupsEqual(const uint8_t* a, ptrdiff_t aPitch, const uint8_t* b, ptrdiff_t bPitch,
+                        int32_t groups, int32_t rows);

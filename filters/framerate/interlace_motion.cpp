@@ -1,0 +1,79 @@
+#include "filters/framerate/interlace_motion.h"
+
+#include <cstring>
+
+#include "filters/framerate/blur_motion_kernels.h"  // the sampled comparison
+#include "frame/host_report.h"
+#include "frame/module_state.h"
+
+namespace {
+
+bool AcceptedFormat(int32_t format) {
+  return format == XRGB8888 || format == UYVY || format == YUYV;
+}
+
+}  // namespace
+
+bool TOVRA_InterlaceMotion::Init() {
+  stored = AlignedBuffer{};
+  return true;
+}
+
+// The weave reads the kept frame and the source while it writes the destination: the
+// destination is a buffer of its own.
+int32_t TOVRA_InterlaceMotion::DescribeOutput() {
+  if (HostApiVersion() >= 12 && !AcceptedFormat(activation->source->layout->format))
+    return NotSupported;
+  activation->destination->offset = activation->source->offset;
+  return AltFormats | SeparateBuffers;
+}
+
+void TOVRA_InterlaceMotion::Start() {
+  const int32_t host = HostApiVersion();
+  layout = FillFrameLayout(*activation, host, RowWalk::BufferOrder);
+  handled = host < 12 || AcceptedFormat(activation->source->pixmap->format);
+  const VideoMode mode = host < 12 ? ModeLegacyRgb32 : static_cast<VideoMode>(layout.workMode);
+  const bool rgb = mode == ModeLegacyRgb32 || mode == ModeXRGB8888;
+  const int32_t width = layout.source.width[0];
+  groups = rgb ? width : (width + 1) / 2;
+  rows = layout.source.height[0];
+  // The pointer held now may be a copied instance's; it is replaced, never freed, here.
+  stored = AlignedBuffer{};
+  if (handled && groups > 0 && rows > 0) {
+    const uint64_t bytes =
+        uint64_t{4} * static_cast<uint32_t>(groups) * static_cast<uint32_t>(rows);
+    if (bytes > SIZE_MAX / 2 || !Allocate(stored, static_cast<size_t>(bytes)))
+      ReportOutOfMemory(hostFunctions);
+  }
+  clock.Restart();
+}
+
+void TOVRA_InterlaceMotion::End() { Free(stored); }
+
+void TOVRA_InterlaceMotion::Run() {
+  if (!handled || groups <= 0 || rows <= 0) return;
+  const int32_t host = HostApiVersion();
+  const FramePlanes source = PlanesOf(*activation->source, host);
+  const FramePlanes destination = PlanesOf(*activation->destination, host);
+  const auto rowBytes = static_cast<size_t>(groups) * 4;
+  auto storedRow = [&](int32_t y) { return stored.data + rowBytes * static_cast<size_t>(y); };
+  auto sourceRow = [&](int32_t y) { return source.data[0] + source.pitch[0] * y; };
+  auto destinationRow = [&](int32_t y) { return destination.data[0] + destination.pitch[0] * y; };
+  auto keepSource = [&] {
+    for (int32_t y = 0; y < rows; ++y) std::memcpy(storedRow(y), sourceRow(y), rowBytes);
+  };
+
+  // A frame that does not follow the one before starts again as the first one does.
+  const bool first = !clock.Tick(*activation->source).follows;
+  const bool repeat = !first && SampledGroupsEqual(source.data[0], source.pitch[0], stored.data,
+                                                   static_cast<ptrdiff_t>(rowBytes), groups, rows);
+  if (first || repeat) {
+    if (first) keepSource();
+    for (int32_t y = 0; y < rows; ++y) std::memcpy(destinationRow(y), sourceRow(y), rowBytes);
+  } else {
+    // A new frame: the kept frame's even rows under the new frame's odd rows.
+    for (int32_t y = 0; y < rows; ++y)
+      std::memcpy(destinationRow(y), (y & 1) == 0 ? storedRow(y) : sourceRow(y), rowBytes);
+    keepSource();
+  }
+}
