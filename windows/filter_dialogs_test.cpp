@@ -13,7 +13,9 @@
 
 #include "filters/deinterlace/deinterlace_controls.h"
 #include "filters/framerate/remove_frames_controls.h"
+#include "filters/geometry/add_border_controls.h"
 #include "filters/geometry/auto_yuy2_controls.h"
+#include "filters/geometry/chroma_shift_controls.h"
 #include "filters/geometry/wide_screen_controls.h"
 #include "filters/telecine/ivtc_manual_controls.h"
 #include "host/tovra_host.h"
@@ -496,6 +498,73 @@ TEST(WindowsFilterDialogs, AutoYuy2RebuildsTheChainForTheFormatAndRestoresOnCanc
             1);
   EXPECT_EQ(autoYuy2.filter.ScriptLine(), "Config(1, 2, 12)");
   EXPECT_EQ(preview.reservedCalls, 0);
+}
+
+TEST(WindowsFilterDialogs, ChromaShiftGreysADisabledPlaneAndRefreshesOnEachChange) {
+  tovra::RecordingPreview preview;
+  Instance shift("Chroma Shift", &preview);
+  shift.filter.CallScript("Config(1, 1, 3, 0, 0, 5)");
+  EXPECT_EQ(ConfigureWhileDriving(shift.filter, "TOVRA - Chroma Shift",
+                                  [](DialogDriver& d) {
+                                    EXPECT_EQ(d.Text(CbShiftEdit), "3");
+                                    EXPECT_TRUE(d.Checked(CbEnableBox));
+                                    EXPECT_TRUE(d.Checked(CbLeftButton));
+                                    EXPECT_FALSE(d.Checked(CrEnableBox));
+                                    EXPECT_TRUE(d.Checked(CrRightButton));
+                                    EXPECT_FALSE(d.Enabled(CrShiftEdit));
+                                    EXPECT_FALSE(d.Enabled(CrLeftButton));
+                                    EXPECT_FALSE(d.Enabled(CrPixelsLabel));
+                                    EXPECT_TRUE(d.Enabled(ChromaShiftPreviewButton));
+                                    SaveScreenshot(d, "dialog_551_chroma_shift");
+                                    d.Click(CrEnableBox);
+                                    EXPECT_TRUE(d.Enabled(CrShiftEdit));
+                                    d.Click(CrLeftButton);
+                                    d.Type(CrShiftEdit, "65538");  // low 16 bits: 2
+                                    d.Click(CbRightButton);
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(shift.filter.ScriptLine(), "Config(1, 0, 3, 1, 1, 2)");
+  EXPECT_EQ(shift.filter.SettingsLine(), " Cb : 3 (R) Cr : 2 (L)");
+  EXPECT_GE(preview.Count(PreviewCall::RefreshFrame), 4u);
+  EXPECT_EQ(preview.Count(PreviewCall::RefreshChain), 0u);
+
+  EXPECT_EQ(ConfigureWhileDriving(shift.filter, "TOVRA - Chroma Shift",
+                                  [](DialogDriver& d) {
+                                    d.Click(CbEnableBox);
+                                    d.Type(CrShiftEdit, "9");
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(shift.filter.ScriptLine(), "Config(1, 0, 3, 1, 1, 2)");
+  EXPECT_EQ(preview.reservedCalls, 0);
+}
+
+TEST(WindowsFilterDialogs, AddBorderReadsSizesAndColoursOnOkAndRestoresThemOnCancel) {
+  Instance border("Add Border");
+  border.filter.CallScript("Config(1, 2, 3, 4, 10, 20, 30)");
+  EXPECT_EQ(ConfigureWhileDriving(border.filter, "TOVRA - Add Border",
+                                  [](DialogDriver& d) {
+                                    EXPECT_EQ(d.Text(AddBorderTopEdit), "1");
+                                    EXPECT_EQ(d.Text(AddBorderRightEdit), "4");
+                                    EXPECT_EQ(d.Text(AddBorderBlueEdit), "30");
+                                    SaveScreenshot(d, "dialog_651_add_border");
+                                    d.Type(AddBorderLeftEdit, "16");
+                                    d.Type(AddBorderRedEdit, "257");   // low 8 bits: 1
+                                    d.Type(AddBorderBottomEdit, "x");  // not a number: kept
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(border.filter.ScriptLine(), "Config(1, 2, 16, 4, 1, 20, 30)");
+  EXPECT_EQ(border.filter.SettingsLine(), " Top : 1 Bottom : 2 Left : 16 Right : 4");
+
+  EXPECT_EQ(ConfigureWhileDriving(border.filter, "TOVRA - Add Border",
+                                  [](DialogDriver& d) {
+                                    d.Type(AddBorderTopEdit, "99");
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(border.filter.ScriptLine(), "Config(1, 2, 16, 4, 1, 20, 30)");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -480,6 +482,133 @@ TEST_F(TovraProgram, SaturationOnAnEncodedClipKeepsOrGreysThePicture) {
   for (size_t f = 0; f < 10; ++f) {
     const std::string planes = y4m.substr(header + f * frame + 6 + luma, chroma);
     EXPECT_EQ(planes, std::string(chroma, '\x80')) << "frame " << f;
+  }
+}
+
+// The planes of every frame of a 4:2:0 Y4M file, as strings per plane.
+std::vector<std::array<std::string, 3>> Y4mFrames(const std::string& y4m, int width, int height) {
+  std::vector<std::array<std::string, 3>> frames;
+  const size_t luma = static_cast<size_t>(width) * height;
+  const size_t chroma = static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2);
+  size_t at = y4m.find('\n') + 1;
+  while (at + 6 + luma + 2 * chroma <= y4m.size()) {
+    at += 6;  // "FRAME\n"
+    frames.push_back({y4m.substr(at, luma), y4m.substr(at + luma, chroma),
+                      y4m.substr(at + luma + chroma, chroma)});
+    at += luma + 2 * chroma;
+  }
+  return frames;
+}
+
+TEST_F(TovraProgram, AddBorderOnAnEncodedClipGivesALargerFileWithThePictureInside) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 10 -pix_fmt yuv420p "
+             "-c:v libx264 in.mp4"));
+  ASSERT_EQ(Tovra("run -q -i in.mp4 -o plain.y4m").code, 0);
+  // Top 8, bottom 8, left 15 (16 on the 4:2:0 grid), right 16, in white.
+  const Outcome run = Tovra(
+      "run -q -i in.mp4 -f \"add border\" -c \"Config(8, 8, 15, 16, 255, 255, 255)\" "
+      "-o out.y4m");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string out = ReadAll(File("out.y4m"));
+  ASSERT_EQ(out.rfind("YUV4MPEG2 W208 H160 ", 0), 0u) << out.substr(0, 40);
+  const auto plain = Y4mFrames(ReadAll(File("plain.y4m")), 176, 144);
+  const auto bordered = Y4mFrames(out, 208, 160);
+  ASSERT_EQ(plain.size(), 10u);
+  ASSERT_EQ(bordered.size(), 10u);
+  for (size_t f = 0; f < 10; ++f) {
+    SCOPED_TRACE(f);
+    for (int p = 0; p < 3; ++p) {
+      const int shift = p == 0 ? 0 : 1;
+      const int w = 176 >> shift, h = 144 >> shift, ow = 208 >> shift, oh = 160 >> shift;
+      const int top = 8 >> shift, left = 16 >> shift;
+      const char fill = p == 0 ? '\xEB' : '\x80';  // white: Y 235, Cb and Cr 128
+      bool inside = true, border = true;
+      for (int y = 0; y < oh; ++y) {
+        for (int x = 0; x < ow; ++x) {
+          const char got = bordered[f][p][static_cast<size_t>(y * ow + x)];
+          if (y >= top && y < top + h && x >= left && x < left + w) {
+            inside = inside && got == plain[f][p][static_cast<size_t>((y - top) * w + x - left)];
+          } else {
+            border = border && got == fill;
+          }
+        }
+      }
+      EXPECT_TRUE(inside) << "plane " << p;
+      EXPECT_TRUE(border) << "plane " << p;
+    }
+  }
+  // Into an encoded file the new size goes too.
+  ASSERT_EQ(Tovra("run -q -i in.mp4 -f \"add border\" -c \"Config(8, 8, 16, 16, 0, 0, 0)\" "
+                  "-o out.mkv")
+                .code,
+            0);
+  ASSERT_EQ(Tovra("run -q -i out.mkv -o back.y4m").code, 0);
+  EXPECT_EQ(ReadAll(File("back.y4m")).rfind("YUV4MPEG2 W208 H160 ", 0), 0u);
+}
+
+TEST_F(TovraProgram, ChromaShiftOnAnEncodedClipMovesOnlyTheCbPlane) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 6 -pix_fmt yuv420p "
+             "-c:v libx264 in.mp4"));
+  ASSERT_EQ(Tovra("run -q -i in.mp4 -o plain.y4m").code, 0);
+  // Cb 3 pixels to the left: 2 chroma samples; Cr off.
+  const Outcome run =
+      Tovra("run -q -i in.mp4 -f \"chroma shift\" -c \"Config(1, 1, 3, 0, 0, 0)\" -o out.y4m");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto plain = Y4mFrames(ReadAll(File("plain.y4m")), 176, 144);
+  const auto shifted = Y4mFrames(ReadAll(File("out.y4m")), 176, 144);
+  ASSERT_EQ(shifted.size(), plain.size());
+  ASSERT_EQ(plain.size(), 6u);
+  for (size_t f = 0; f < plain.size(); ++f) {
+    EXPECT_TRUE(shifted[f][0] == plain[f][0]);
+    EXPECT_TRUE(shifted[f][2] == plain[f][2]);
+    std::string expected = plain[f][1];
+    for (size_t row = 0; row < 72; ++row) {
+      std::string line = plain[f][1].substr(row * 88, 88);
+      expected.replace(row * 88, 88, line.substr(2) + "\x80\x80");
+    }
+    EXPECT_TRUE(shifted[f][1] == expected) << "frame " << f;
+  }
+}
+
+// Doubled frames of an ffmpeg clip as raw 32-bit RGB through the two filters made for them: the
+// program's output is what the filter gives through the test host.
+TEST_F(TovraProgram, BlurAndInterlaceMotionOnADoubledClip) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  constexpr int kWidth = 64, kHeight = 48;
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=10 -vf fps=20 -frames:v 8 -pix_fmt bgra "
+             "-f rawvideo in.rgb"));
+  const std::string raw = ReadAll(File("in.rgb"));
+  const size_t frameBytes = size_t{kWidth} * kHeight * 4;
+  ASSERT_EQ(raw.size(), 8 * frameBytes);
+  Host host({.interfaceVersion = 14, .cpuFlags = 0, .mmxEnabled = false});
+  FilterModule module(host, TOVRA_MODULE_PATH);
+  for (const char* name : {"Correct Frame Rate Blur", "InterlaceMotion"}) {
+    SCOPED_TRACE(name);
+    HostedFilter filter(host, *module.Find(name));
+    filter.DescribeOutput({.format = XRGB8888, .width = kWidth, .height = kHeight});
+    filter.Start();
+    std::vector<Frame> sources;
+    for (size_t n = 0; n < 8; ++n) {
+      sources.push_back(filter.MakeSourceFrame());
+      for (int y = 0; y < kHeight; ++y)
+        std::memcpy(sources.back().Row(0, y), raw.data() + n * frameBytes + y * kWidth * 4,
+                    kWidth * 4);
+    }
+    std::string expected;
+    for (const Frame& frame : RunSequence(filter, sources))
+      for (int y = 0; y < kHeight; ++y)
+        expected.append(reinterpret_cast<const char*>(frame.Row(0, y)), kWidth * 4);
+    filter.End();
+    ASSERT_NE(expected, raw);  // repeats were blended or woven
+    const Outcome run = Tovra(std::string("run -q --raw 64x48:xrgb8888 -i in.rgb -f \"") + name +
+                              "\" --cpu none -o out.rgb --pitch-pad 4");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(ReadAll(File("out.rgb")) == expected);
   }
 }
 
