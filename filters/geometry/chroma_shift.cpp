@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "frame/host_report.h"
 #include "frame/module_state.h"
@@ -46,11 +47,6 @@ void MoveRow(uint8_t* row, int32_t n, const TOVRA_ChromaShift::Move& move) {
   }
 }
 
-// Byte positions of one packed pixel pair.
-struct PairBytes {
-  int y0, cb, y1, cr;
-};
-
 bool Allocate(AlignedBuffer& buffer, int32_t rowBytes, int32_t rows) {
   const uint64_t bytes = uint64_t{static_cast<uint32_t>(rowBytes)} * static_cast<uint32_t>(rows);
   return bytes <= SIZE_MAX / 2 && Allocate(buffer, static_cast<size_t>(bytes));
@@ -73,7 +69,7 @@ TOVRA_ChromaShift::Moves TOVRA_ChromaShift::MovesFor(const Settings& s, VideoMod
 
 bool TOVRA_ChromaShift::Init() {
   BuildChromaShiftTables(tables);
-  workY = workCb = workCr = AlignedBuffer{};
+  for (AlignedBuffer& row : work) row = AlignedBuffer{};
   return true;
 }
 
@@ -89,32 +85,30 @@ void TOVRA_ChromaShift::Start() {
   layout = FillFrameLayout(*activation, host, RowWalk::BufferOrder);
   handled = host < 12 || AcceptedFormat(activation->source->pixmap->format);
   mode = host < 12 ? ModeLegacyRgb32 : static_cast<VideoMode>(layout.workMode);
+  InitChromaShiftKernels(kernels, ReadCpuFeatures(hostFunctions));
   // The pointers held now may be a copied instance's; they are replaced, never freed, here.
-  workY = workCb = workCr = AlignedBuffer{};
-  lumaStride = chromaStride = 0;
+  for (AlignedBuffer& row : work) row = AlignedBuffer{};
+  pairs = 0;
   if (!handled || mode > ModeUYVY) return;
   const int32_t width = layout.source.width[0];
-  const int32_t height = layout.source.height[0];
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || layout.source.height[0] <= 0) return;
   const bool rgb = mode <= ModeXRGB8888;
-  const int32_t pairs = width / 2 + width % 2;
-  // A packed row of odd width still ends in a whole pair: its luma row holds both samples.
-  lumaStride = rgb ? width : 2 * pairs;
-  chromaStride = rgb ? width : pairs;
-  if (!Allocate(workY, lumaStride, height) || !Allocate(workCb, chromaStride, height) ||
-      !Allocate(workCr, chromaStride, height)) {
-    FreeWorkPlanes();
+  // RGB rows become rows of Y, Cb and Cr; packed rows move through two copies of a row, which
+  // ends in a whole pixel pair even at an odd width.
+  pairs = width / 2 + width % 2;
+  const int32_t bytes = rgb ? width : 4 * pairs;
+  if (!Allocate(work[0], bytes, 1) || !Allocate(work[1], bytes, 1) ||
+      (rgb && !Allocate(work[2], bytes, 1))) {
+    FreeWorkRows();
     ReportOutOfMemory(hostFunctions);
   }
 }
 
-void TOVRA_ChromaShift::FreeWorkPlanes() {
-  Free(workCr);
-  Free(workCb);
-  Free(workY);
+void TOVRA_ChromaShift::FreeWorkRows() {
+  for (int i = 2; i >= 0; --i) Free(work[i]);
 }
 
-void TOVRA_ChromaShift::End() { FreeWorkPlanes(); }
+void TOVRA_ChromaShift::End() { FreeWorkRows(); }
 
 void TOVRA_ChromaShift::Run() {
   const int32_t width = layout.source.width[0];
@@ -148,9 +142,9 @@ void TOVRA_ChromaShift::RunRgb(const FramePlanes& source, const FramePlanes& des
   for (int32_t row = 0; row < layout.source.height[0]; ++row) {
     const uint8_t* in = source.data[0] + source.pitch[0] * row;
     uint8_t* out = destination.data[0] + destination.pitch[0] * row;
-    uint8_t* y = workY.data + static_cast<size_t>(lumaStride) * row;
-    uint8_t* cb = workCb.data + static_cast<size_t>(chromaStride) * row;
-    uint8_t* cr = workCr.data + static_cast<size_t>(chromaStride) * row;
+    uint8_t* y = work[0].data;
+    uint8_t* cb = work[1].data;
+    uint8_t* cr = work[2].data;
     for (int32_t x = 0; x < width; ++x) {
       const Ycc c = ToYcc(tables, in[4 * x], in[4 * x + 1], in[4 * x + 2]);
       y[x] = c.y;
@@ -164,35 +158,72 @@ void TOVRA_ChromaShift::RunRgb(const FramePlanes& source, const FramePlanes& des
   }
 }
 
+namespace {
+
+// Moves the bytes under `mask` of a packed row by `move.samples` units of `unitBytes` (2 for the
+// luma, 4 for a chroma plane) over the first n units; vacated places take `fill`, the other
+// bytes and the units past n stay.
+void MoveBytes(MergeBytesFn merge, uint8_t* out, const uint8_t* in, size_t rowBytes,
+               int32_t unitBytes, int32_t n, const TOVRA_ChromaShift::Move& move, uint32_t mask,
+               uint32_t fill) {
+  const auto moved = static_cast<size_t>(n - move.samples) * static_cast<size_t>(unitBytes);
+  const auto vacated = static_cast<size_t>(move.samples) * static_cast<size_t>(unitBytes);
+  const size_t used = moved + vacated;
+  std::memcpy(out + used, in + used, rowBytes - used);
+  const size_t fillFrom = move.left ? moved : 0;
+  if (move.left) {
+    merge(out, in, in + vacated, moved, mask);
+  } else {
+    merge(out + vacated, in + vacated, in, moved, mask);
+  }
+  // The vacated places start on a unit, so the mask and the fill keep their phase.
+  for (size_t j = fillFrom; j < fillFrom + vacated; ++j) {
+    const auto m = static_cast<uint8_t>(mask >> (8 * (j % 4)));
+    out[j] = static_cast<uint8_t>((in[j] & ~m) | (static_cast<uint8_t>(fill >> (8 * (j % 4))) & m));
+  }
+}
+
+bool Shifts(const TOVRA_ChromaShift::Move& m, int32_t n) { return m.samples > 0 && m.samples < n; }
+
+}  // namespace
+
 void TOVRA_ChromaShift::RunPacked(const FramePlanes& source, const FramePlanes& destination,
                                   const Moves& moves) {
-  const PairBytes at = mode == ModeYUYV ? PairBytes{0, 1, 2, 3} : PairBytes{1, 0, 3, 2};
+  const bool yuyv = mode == ModeYUYV;
   const int32_t width = layout.source.width[0];
-  const int32_t pairs = chromaStride;
+  const auto rowBytes = static_cast<size_t>(4) * pairs;
+  // Little-endian units: YUYV pairs are Y0 U Y1 V, UYVY pairs U Y0 V Y1.
+  const uint32_t lumaMask = yuyv ? 0x00FF00FFu : 0xFF00FF00u;
+  const uint32_t lumaFill = kBlackLuma * (yuyv ? 0x00010001u : 0x01000100u);
+  const uint32_t cbMask = yuyv ? 0x0000FF00u : 0x000000FFu;
+  const uint32_t crMask = yuyv ? 0xFF000000u : 0x00FF0000u;
+  const uint32_t cbFill = yuyv ? kNeutralChroma << 8 : kNeutralChroma;
+  const uint32_t crFill = yuyv ? uint32_t{kNeutralChroma} << 24 : uint32_t{kNeutralChroma} << 16;
+  const bool lumaMoves = Shifts(moves.luma, width), cbMoves = Shifts(moves.cb, pairs),
+             crMoves = Shifts(moves.cr, pairs);
   for (int32_t row = 0; row < layout.source.height[0]; ++row) {
     const uint8_t* in = source.data[0] + source.pitch[0] * row;
     uint8_t* out = destination.data[0] + destination.pitch[0] * row;
-    uint8_t* y = workY.data + static_cast<size_t>(lumaStride) * row;
-    uint8_t* cb = workCb.data + static_cast<size_t>(chromaStride) * row;
-    uint8_t* cr = workCr.data + static_cast<size_t>(chromaStride) * row;
-    for (int32_t i = 0; i < pairs; ++i) {
-      const uint8_t* pair = in + 4 * i;
-      y[2 * i] = pair[at.y0];
-      y[2 * i + 1] = pair[at.y1];
-      cb[i] = pair[at.cb];
-      cr[i] = pair[at.cr];
+    if (!lumaMoves && !cbMoves && !crMoves) {
+      if (in != out) std::memcpy(out, in, rowBytes);
+      continue;
     }
-    // Only the row's pixels move; the luma of an odd row's last half pair stays where it is.
-    MoveRow(y, width, moves.luma);
-    MoveRow(cb, pairs, moves.cb);
-    MoveRow(cr, pairs, moves.cr);
-    for (int32_t i = 0; i < pairs; ++i) {
-      uint8_t* pair = out + 4 * i;
-      pair[at.y0] = y[2 * i];
-      pair[at.y1] = y[2 * i + 1];
-      pair[at.cb] = cb[i];
-      pair[at.cr] = cr[i];
+    uint8_t* a = work[0].data;
+    uint8_t* b = work[1].data;
+    std::memcpy(a, in, rowBytes);
+    if (lumaMoves) {
+      MoveBytes(kernels.merge, b, a, rowBytes, 2, width, moves.luma, lumaMask, lumaFill);
+      std::swap(a, b);
     }
+    if (cbMoves) {
+      MoveBytes(kernels.merge, b, a, rowBytes, 4, pairs, moves.cb, cbMask, cbFill);
+      std::swap(a, b);
+    }
+    if (crMoves) {
+      MoveBytes(kernels.merge, b, a, rowBytes, 4, pairs, moves.cr, crMask, crFill);
+      std::swap(a, b);
+    }
+    std::memcpy(out, a, rowBytes);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "filters/geometry/chroma_shift_kernels.h"
 #include "filters/geometry/chroma_shift_tables.h"
 #include "frame/aligned_buffer.h"
 #include "frame/frame_layout.h"
@@ -47,18 +48,19 @@ class TOVRA_ChromaShift : public VDXVideoFilter {
   Settings settings;
 
  private:
-  void FreeWorkPlanes();
+  void FreeWorkRows();
   void RunRgb(const FramePlanes& source, const FramePlanes& destination, const Moves& moves);
   void RunPacked(const FramePlanes& source, const FramePlanes& destination, const Moves& moves);
   void RunPlanar(const FramePlanes& source, const FramePlanes& destination, const Moves& moves);
 
   ChromaShiftTables tables;
+  ChromaShiftKernels kernels{};
   FrameLayout layout{};
   VideoMode mode = ModeLegacyRgb32;
   bool handled = false;  // a format the filter accepted
-  // RGB and packed frames are split into these, row by row; rows lie back to back.
-  AlignedBuffer workY, workCb, workCr;
-  int32_t lumaStride = 0, chromaStride = 0;
+  // RGB and packed frames are worked on row by row in these.
+  AlignedBuffer work[3];
+  int32_t pairs = 0;  // 32-bit groups of a packed row
 };
 
 // What the host receives for this filter (chroma_shift_definition.cpp).
