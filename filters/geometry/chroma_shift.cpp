@@ -201,29 +201,35 @@ void TOVRA_ChromaShift::RunPacked(const FramePlanes& source, const FramePlanes& 
   const uint32_t crFill = yuyv ? uint32_t{kNeutralChroma} << 24 : uint32_t{kNeutralChroma} << 16;
   const bool lumaMoves = Shifts(moves.luma, width), cbMoves = Shifts(moves.cb, pairs),
              crMoves = Shifts(moves.cr, pairs);
+  // The luma moves alone, or the chroma planes each on their own: at most two passes.
+  struct Pass {
+    int32_t unitBytes, units;
+    const Move* move;
+    uint32_t mask, fill;
+  };
+  Pass passes[2];
+  int passCount = 0;
+  if (lumaMoves) passes[passCount++] = {2, width, &moves.luma, lumaMask, lumaFill};
+  if (cbMoves) passes[passCount++] = {4, pairs, &moves.cb, cbMask, cbFill};
+  if (crMoves && passCount < 2) passes[passCount++] = {4, pairs, &moves.cr, crMask, crFill};
   for (int32_t row = 0; row < layout.source.height[0]; ++row) {
     const uint8_t* in = source.data[0] + source.pitch[0] * row;
     uint8_t* out = destination.data[0] + destination.pitch[0] * row;
-    if (!lumaMoves && !cbMoves && !crMoves) {
+    if (passCount == 0) {
       if (in != out) std::memcpy(out, in, rowBytes);
       continue;
     }
-    uint8_t* a = work[0].data;
-    uint8_t* b = work[1].data;
-    std::memcpy(a, in, rowBytes);
-    if (lumaMoves) {
-      MoveBytes(kernels.merge, b, a, rowBytes, 2, width, moves.luma, lumaMask, lumaFill);
-      std::swap(a, b);
+    // The first pass reads the source row; the last one writes the destination row unless the
+    // frame is worked on in place, where a pass must not read what it has overwritten.
+    const uint8_t* from = in;
+    for (int p = 0; p < passCount; ++p) {
+      const Pass& pass = passes[p];
+      uint8_t* to = p + 1 == passCount && in != out ? out : work[p].data;
+      MoveBytes(kernels.merge, to, from, rowBytes, pass.unitBytes, pass.units, *pass.move,
+                pass.mask, pass.fill);
+      from = to;
     }
-    if (cbMoves) {
-      MoveBytes(kernels.merge, b, a, rowBytes, 4, pairs, moves.cb, cbMask, cbFill);
-      std::swap(a, b);
-    }
-    if (crMoves) {
-      MoveBytes(kernels.merge, b, a, rowBytes, 4, pairs, moves.cr, crMask, crFill);
-      std::swap(a, b);
-    }
-    std::memcpy(out, a, rowBytes);
+    if (from != out) std::memcpy(out, from, rowBytes);
   }
 }
 
