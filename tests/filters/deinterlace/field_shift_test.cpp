@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/host/loaded_module.h"
+#include "tests/support/seek_check.h"
 #include "tests/support/temp_path.h"
 
 namespace tovra {
@@ -269,6 +270,17 @@ TEST(FieldShift, TextsDefinitionAndOutputDescription) {
               NotSupported)
         << format;
   }
+}
+
+// While the host seeks, every output equals a run started at the frame jumped to.
+TEST(FieldShiftSeeks, GiveTheFramesOfARunFromTheFrameJumpedTo) {
+  const std::string ranges = tovra::testing::UniqueTempPath("field_shift_seek_ranges.txt");
+  std::ofstream(ranges) << "0 2 1\n3 4 2\n5 6 3\n7 8 4\n9 12 1\n";
+  for (const std::string& script :
+       {"Config(1, 1, \"" + ranges + "\")", std::string("Config(1, 0, \"\")"),
+        std::string("Config(2, 0, \"\")")})
+    EXPECT_TRUE(seek_check::SeeksMatchSequentialRuns({.filter = "Field Shift", .script = script}));
+  std::filesystem::remove(ranges);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/host/loaded_module.h"
+#include "tests/support/seek_check.h"
 #include "tests/support/temp_path.h"
 
 namespace tovra {
@@ -286,6 +287,17 @@ TEST(IvtcManualHost, SettingsAndScriptLines) {
   }
   HostedFilter defaults(host, *module.Find("IVTC Manual"));
   EXPECT_EQ(defaults.ScriptLine(), "Config(0, 1, \"\")");
+}
+
+// While the host seeks, every output equals a run started at the frame jumped to.
+TEST(IvtcManualSeeks, GiveTheFramesOfARunFromTheFrameJumpedTo) {
+  const std::string sequence = tovra::testing::UniqueTempPath("ivtc_manual_seek_sequence.txt");
+  std::ofstream(sequence) << "0 99999 2\n";
+  for (const char* polarity : {"0", "1"}) {
+    const std::string script = std::string("Config(") + polarity + ", 1, \"" + sequence + "\")";
+    EXPECT_TRUE(seek_check::SeeksMatchSequentialRuns({.filter = "IVTC Manual", .script = script}));
+  }
+  std::remove(sequence.c_str());
 }
 
 }  // namespace
