@@ -68,8 +68,9 @@ void TOVRA_RemoveFrames::Start() {
   if (HostApiVersion() < 14)
     ReportError(hostFunctions, "This virtualdub version doesn't support this filter !");
   const Settings& s = settings;
+  // A negative offset or run would name source frames that do not exist and miscount the rest.
   if (!(s.period > 1 && static_cast<int64_t>(s.offset) + s.removed <= s.period &&
-        s.removed < s.period))
+        s.removed < s.period && s.offset >= 0 && s.removed >= 0))
     ReportError(hostFunctions, "Incorrect parameters !");
 }
 

@@ -122,7 +122,9 @@ TEST(RemoveFrames, StartRefusesOldHostsAndBadSettings) {
       {14, "Config(0, 0 , 1)", "Incorrect parameters !"},
       {14, "Config(3, 3 , 5)", "Incorrect parameters !"},
       {14, "Config(0, 5 , 5)", "Incorrect parameters !"},
-      {14, "Config(-1, 1 , 5)", nullptr},
+      {14, "Config(0, -1 , 5)", "Incorrect parameters !"},
+      {14, "Config(4, -2147483647 , 155)", "Incorrect parameters !"},
+      {14, "Config(-1, 1 , 5)", "Incorrect parameters !"},
       {14, "Config(0, 0 , 2)", nullptr},
       {14, "Config(4, 1 , 5)", nullptr},
   };
