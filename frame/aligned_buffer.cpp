@@ -1,18 +1,11 @@
 #include "frame/aligned_buffer.h"
 
-#include <cstdlib>
-
-namespace {
-
-const AllocatorForTesting* testAllocator = nullptr;  // set only by tests
-
-}  // namespace
+#include <cstdint>
 
 bool Allocate(AlignedBuffer& buffer, size_t bytes) {
   buffer = AlignedBuffer{};
   if (bytes > SIZE_MAX - 16) return false;
-  void* allocation =
-      testAllocator != nullptr ? testAllocator->allocate(bytes + 16) : std::malloc(bytes + 16);
+  void* allocation = AllocateBlock(bytes + 16);
   if (allocation == nullptr) return false;
   const auto address = reinterpret_cast<uintptr_t>(allocation);
   buffer.data = reinterpret_cast<uint8_t*>((address + 15) & ~static_cast<uintptr_t>(15));
@@ -22,18 +15,6 @@ bool Allocate(AlignedBuffer& buffer, size_t bytes) {
 }
 
 void Free(AlignedBuffer& buffer) {
-  if (buffer.allocation != nullptr) {
-    if (testAllocator != nullptr) {
-      testAllocator->release(buffer.allocation);
-    } else {
-      std::free(buffer.allocation);
-    }
-  }
+  FreeBlock(buffer.allocation);
   buffer = AlignedBuffer{};
-}
-
-const AllocatorForTesting* SetAllocatorForTesting(const AllocatorForTesting* allocator) {
-  const AllocatorForTesting* previous = testAllocator;
-  testAllocator = allocator;
-  return previous;
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/module_memory.h"  // the memory underneath, and its test hook
+
 struct AlignedBuffer {
   uint8_t* data = nullptr;
   void* allocation = nullptr;
@@ -15,14 +17,3 @@ struct AlignedBuffer {
 // Answers false (and leaves the buffer empty) when memory runs out.
 bool Allocate(AlignedBuffer& buffer, size_t bytes);
 void Free(AlignedBuffer& buffer);
-
-// Test hook only: the memory under Allocate and Free. Tests install one to make allocations
-// fail (an allocate answering null is memory running out) and to see what is still held;
-// nothing in the module installs one, and without one Allocate and Free use malloc and free.
-// A buffer must be freed under the allocator that allocated it.
-struct AllocatorForTesting {
-  void* (*allocate)(size_t bytes);
-  void (*release)(void* allocation);
-};
-// Installs `allocator` (null restores malloc and free) and answers the one it replaces.
-const AllocatorForTesting* SetAllocatorForTesting(const AllocatorForTesting* allocator);
