@@ -92,13 +92,20 @@ PlaneShape PlaneGeometry(VideoMode mode, int plane, int32_t w, int32_t h) {
 
 namespace {
 
+// A size set by a script (a huge border) can make a plane of 2^31 bytes or more, which no frame
+// of the 32-bit host has: the product wraps around as that host's arithmetic does, instead of
+// overflowing.
+int32_t WrappedProduct(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
 PictureLayout LegacyPicture(const FrameBitmap& bitmap) {
   PictureLayout p{};
   p.width[0] = bitmap.w;
   p.height[0] = bitmap.h;
   p.pitch[0] = bitmap.pitch;
   p.modulo[0] = bitmap.modulo;
-  p.size[0] = 4 * bitmap.w * bitmap.h;
+  p.size[0] = WrappedProduct(WrappedProduct(4, bitmap.w), bitmap.h);
   return p;
 }
 
@@ -112,7 +119,7 @@ PictureLayout PixmapPicture(const Pixmap& pixmap, VideoMode mode, RowWalk walk) 
     p.height[plane] = shape.rows;
     p.pitch[plane] = walk == RowWalk::BottomUp ? -pitch : pitch;
     p.modulo[plane] = p.pitch[plane] - shape.rowBytes;
-    p.size[plane] = shape.rowBytes * shape.rows;
+    p.size[plane] = WrappedProduct(shape.rowBytes, shape.rows);
   }
   return p;
 }

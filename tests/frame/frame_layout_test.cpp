@@ -194,3 +194,21 @@ TEST(PlaneGeometry, MatchesTheHostGeometryForOddSizes) {
 }
 
 }  // namespace
+
+// A script can ask a filter for a picture of 2^32 bytes or more (Add Border with huge borders):
+// the plane sizes wrap around as on the 32-bit host, without overflowing.
+TEST(FillFrameLayout, PlaneSizesOfHugePicturesWrapAround) {
+  const StreamFormat stream{.format = XRGB8888, .width = 65546, .height = 65725};
+  const uint32_t wrapped = 4u * 65546u * 65725u;
+  for (int32_t version : {11, 12}) {
+    BitmapRecords source, destination;
+    const tovra::PlanePitches pitches = tovra::PitchesFor(XRGB8888, 1, 1, FrameSpacing{});
+    DescribeFrames(source, stream, pitches, version);
+    DescribeFrames(destination, stream, pitches, version);
+    FilterActivation activation{};
+    activation.source = &source.bitmap;
+    activation.destination = &destination.bitmap;
+    const FrameLayout layout = FillFrameLayout(activation, version, RowWalk::BufferOrder);
+    EXPECT_EQ(static_cast<uint32_t>(layout.destination.size[0]), wrapped) << version;
+  }
+}
