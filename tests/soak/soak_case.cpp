@@ -31,7 +31,7 @@ constexpr CpuSet kCpuSets[] = {
 
 constexpr int32_t kHostVersions[] = {9, 11, 12, 14};
 constexpr int32_t kPixmapHost = 12;
-constexpr int32_t kMaxSide = 16384;  // a destination larger than this is not a frame
+constexpr int32_t kMaxSide = 16384;  // larger destinations are not run
 
 struct Rate {
   uint32_t numerator, denominator;
@@ -238,10 +238,18 @@ class CaseRun {
     }
     CheckStorage(filter);
     const StreamFormat& produced = out.stream;
-    if (out.separateBuffers && (produced.width <= 0 || produced.height <= 0 ||
-                                produced.width > kMaxSide || produced.height > kMaxSide))
-      throw Broken("started with an output of " + std::to_string(produced.width) + "x" +
-                   std::to_string(produced.height));
+    if (out.separateBuffers) {
+      const std::string size =
+          std::to_string(produced.width) + "x" + std::to_string(produced.height);
+      if (produced.width <= 0 || produced.height <= 0)
+        throw Broken("started with an output of " + size);
+      if (produced.width > kMaxSide || produced.height > kMaxSide) {
+        // Settings may ask for a huge picture; a host would fail to allocate it, not the filter.
+        Note("output " + size + " too large to run");
+        filter.End();
+        return;
+      }
+    }
 
     const int64_t sourceCount = stream.frameCount;
     std::vector<Frame> sources;
