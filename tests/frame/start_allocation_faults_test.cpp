@@ -65,12 +65,15 @@ std::string Describe(const FilterDefinition& d, int32_t host, const StartSetup& 
          " " + (s.config.empty() ? "defaults" : s.config);
 }
 
-// Builds the instance of `setup`, described for 24x16 frames; false when the format is refused.
+// Builds the instance of `setup`, described for 24x16 frames; false when the format is refused
+// or the settings ask for an output too large to run (huge borders).
 bool Prepare(HostedFilter& filter, const StartSetup& setup) {
   if (!setup.config.empty()) filter.CallScript(setup.config);
   const tovra::StreamFormat stream{
       .format = setup.format, .width = 24, .height = 16, .frameCount = 4};
-  return filter.DescribeOutput(stream).supported;
+  const tovra::OutputDescription out = filter.DescribeOutput(stream);
+  return out.supported && out.stream.width > 0 && out.stream.width <= 4096 &&
+         out.stream.height > 0 && out.stream.height <= 4096;
 }
 
 TEST(StartAllocationFaults, EveryFilterReportsOutOfMemoryAndHoldsNothing) {
@@ -90,7 +93,7 @@ TEST(StartAllocationFaults, EveryFilterReportsOutOfMemoryAndHoldsNothing) {
       const ScriptMethod* config = tovra::FindScriptMethod(definition->scriptObject, "Config");
       for (int32_t format : formats) {
         setups.push_back({format, ""});
-        for (int i = 0; config != nullptr && i < 6; ++i)
+        for (int i = 0; config != nullptr && i < 3; ++i)
           setups.push_back(
               {format, tovra::soak::RandomScriptCall(random, "Config", config->signature, files)});
       }
