@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test on a fresh machine: the normal build, the same tests under
-# AddressSanitizer + UBSan, the 32-bit and 64-bit Windows modules under wine, and a short fuzzing
-# run.
+# AddressSanitizer + UBSan, every fuzz target for a short time (FUZZ_SECONDS, default 20 each),
+# and the 32-bit and 64-bit Windows modules under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -20,12 +20,14 @@ ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-for extra in scripts/fuzz_range_file.sh scripts/fuzz_sequence_file.sh scripts/windows_tests.sh; do
-  if [ -x "$extra" ]; then
-    echo "== $extra"
-    "$extra"
-  fi
-done
-echo "== scripts/windows_tests.sh --64"
-scripts/windows_tests.sh --64
+# Every fuzz target of fuzz/ for a bounded time.
+echo "== scripts/fuzz.sh"
+scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+
+if [ -x scripts/windows_tests.sh ]; then
+  echo "== scripts/windows_tests.sh"
+  scripts/windows_tests.sh
+  echo "== scripts/windows_tests.sh --64"
+  scripts/windows_tests.sh --64
+fi
 echo "all tests passed"
