@@ -67,8 +67,8 @@ bool ReadRawPicture(InputFile& file, Frame& frame, int64_t frameNumber) {
       if (got == rowBytes) continue;
       if (total == 0) return false;
       throw InputError(
-          file.path() + ": truncated input: frame " + std::to_string(frameNumber) + " has " +
-          std::to_string(total) + " of " +
+          (file.path() == "-" ? "standard input" : file.path()) + ": truncated input: frame " +
+          std::to_string(frameNumber) + " has " + std::to_string(total) + " of " +
           std::to_string(RawFrameBytes(frame.format(), frame.width(), frame.height())) + " bytes");
     }
   }

@@ -90,7 +90,8 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Write(const void* data, size_t bytes) {
   if (std::fwrite(data, 1, bytes, file_) != bytes)
-    throw OutputError("cannot write " + path_ + ": " + SystemReason());
+    throw OutputError("cannot write " + (isStandardOutput() ? "standard output" : path_) + ": " +
+                      SystemReason());
 }
 
 void OutputFile::Commit() {
