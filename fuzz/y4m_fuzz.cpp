@@ -1,7 +1,8 @@
 // Fuzz target for tovra's Y4M input. Besides not crashing: a stream either opens or is refused
 // with an input error; every frame it delivers has the header's format and size; a stream that
-// ends cleanly delivers exactly the frame count the reader announced from the file size; and a
-// header written back from what was read reads back to the same stream.
+// ends cleanly delivers exactly the frame count the reader announced from the file size (when
+// no frame carries parameters); and a header written back from what was read reads back to the
+// same stream.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,12 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(info.rate.num > 0 && info.rate.den > 0);
   CheckHeaderRoundTrip(info);
   if (tovra::RawFrameBytes(info.format, info.width, info.height) > kMaxFrameBytes) return 0;
+  // The count is announced from the file size, which holds only for frames without parameters.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  bool plainMarkers = true;
+  for (size_t at = bytes.find("FRAME"); at != std::string_view::npos && plainMarkers;
+       at = bytes.find("FRAME", at + 1))
+    plainMarkers = at + 5 >= size || bytes[at + 5] == '\n';
+  const int64_t announced = plainMarkers ? info.frameCount : -1;
   int frames = 0;
   try {
     while (frames < kMaxFrames) {
       std::optional<tovra::Frame> frame = source->Next();
       if (!frame) {
-        Require(info.frameCount < 0 || info.frameCount == frames);
+        Require(announced < 0 || announced == frames);
         break;
       }
       Require(frame->format() == info.format && frame->width() == info.width &&
@@ -62,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const tovra::InputError&) {
     // A damaged or cut stream: the reader must not have promised it as whole.
-    Require(info.frameCount < 0 || info.frameCount > frames);
+    Require(announced < 0 || announced > frames);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 // holding nothing. Filters join by being in the registry.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,6 +141,7 @@ TEST(StartAllocationFaults, EveryFilterReportsOutOfMemoryAndHoldsNothing) {
     }
   }
   EXPECT_GT(tried, 0) << "no filter allocates in Start";
+  std::printf("start allocation faults tried: %d\n", tried);  // the figure the README quotes
 }
 
 }  // namespace

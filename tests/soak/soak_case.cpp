@@ -31,7 +31,8 @@ constexpr CpuSet kCpuSets[] = {
 
 constexpr int32_t kHostVersions[] = {9, 11, 12, 14};
 constexpr int32_t kPixmapHost = 12;
-constexpr int32_t kMaxSide = 16384;  // larger destinations are not run
+// Larger destinations are not run (a frame of a few 1080p pictures is the largest).
+constexpr int64_t kMaxOutputPixels = int64_t{1920} * 1080 * 2;
 
 struct Rate {
   uint32_t numerator, denominator;
@@ -243,7 +244,7 @@ class CaseRun {
           std::to_string(produced.width) + "x" + std::to_string(produced.height);
       if (produced.width <= 0 || produced.height <= 0)
         throw Broken("started with an output of " + size);
-      if (produced.width > kMaxSide || produced.height > kMaxSide) {
+      if (int64_t{produced.width} * produced.height > kMaxOutputPixels) {
         // Settings may ask for a huge picture; a host would fail to allocate it, not the filter.
         Note("output " + size + " too large to run");
         filter.End();
