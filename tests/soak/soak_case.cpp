@@ -199,11 +199,12 @@ class CaseRun {
     return stream;
   }
 
-  // The formats the filter takes for frames like `stream` (below host 12 only 32-bit RGB).
+  // The formats the filter takes for frames like `stream` (below host 12 only 32-bit RGB is
+  // offered, and some filters refuse even that).
   std::vector<int32_t> AcceptedFormats(HostedFilter& filter, StreamFormat stream, int32_t version) {
-    if (version < kPixmapHost) return {XRGB8888};
     std::vector<int32_t> accepted;
     for (int32_t format = XRGB1555; format <= YUV410Planar; ++format) {
+      if (version < kPixmapHost && format != XRGB8888) continue;
       stream.format = format;
       if (filter.DescribeOutput(stream).supported) accepted.push_back(format);
     }
