@@ -13,6 +13,11 @@ else()
   list(FILTER TOVRA_CORE_SOURCES EXCLUDE REGEX "/platform/win32_[^/]*\\.cpp$")
 endif()
 
+# Each instruction set's files carry its own flags; the rest of the module stays SSE2.
+set(TOVRA_AVX2_SOURCES ${TOVRA_CORE_SOURCES})
+list(FILTER TOVRA_AVX2_SOURCES INCLUDE REGEX "_avx2\\.cpp$")
+set_source_files_properties(${TOVRA_AVX2_SOURCES} PROPERTIES COMPILE_OPTIONS "-mavx2")
+
 add_library(tovra_core OBJECT ${TOVRA_CORE_SOURCES})
 target_include_directories(tovra_core PUBLIC ${PROJECT_SOURCE_DIR})
 set_target_properties(tovra_core PROPERTIES CXX_VISIBILITY_PRESET hidden

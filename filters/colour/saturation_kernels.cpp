@@ -48,6 +48,7 @@ void InitSaturationKernels(SaturationKernels& kernels, const CpuFeatures& cpu) {
   kernels.mapBytes = SaturationMapBytesRow;
   if (cpu.sse2) {
     kernels.mapBytes = SaturationMapBytesRowSse2;
+    if (cpu.avx2) kernels.mapBytes = SaturationMapBytesRowAvx2;
     kernels.rgbColourPairs = SaturationRgbColourRowSse2;
     kernels.rgbGrey = SaturationRgbGreyRowSse2;
   }

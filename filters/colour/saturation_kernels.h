@@ -49,3 +49,7 @@ void SaturationRgbGreyRowSse2(const uint8_t* source, uint8_t* destination, int32
 // Evaluates the steps when both are exact, else the tables.
 void SaturationMapBytesRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
                                const ByteMaps& maps);
+// The same 32 bytes at a time (saturation_avx2.cpp); steps that need their clamps, and short
+// rows, go to the SSE2 routine.
+void SaturationMapBytesRowAvx2(const uint8_t* source, uint8_t* destination, int32_t n,
+                               const ByteMaps& maps);

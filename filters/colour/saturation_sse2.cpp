@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filters/colour/saturation_kernels.h"
+#include "filters/colour/saturation_steps.h"
 
 namespace {
 
@@ -47,15 +48,6 @@ struct Step {
   }
   __m128i factor, low, high, shift;
 };
-
-// Ordinary settings need no clamp before the division: an offset lifted by whole hundreds to be
-// non-negative keeps every product plus offset within 0..43000, where (v * 5243) >> 19 is
-// v / 100; the lift comes off with a saturating subtraction, and the pack and byte min and max
-// give the bounds.
-int32_t LiftOf(const LinearByteMap& map) { return map.offset >= 0 ? 0 : (-map.offset + 99) / 100; }
-bool FitsUnclamped(const LinearByteMap& map) {
-  return map.factor * 255 + map.offset + 100 * LiftOf(map) <= 43000;
-}
 
 __m128i Alternate16(int32_t even, int32_t odd) {
   return _mm_setr_epi16(static_cast<int16_t>(even), static_cast<int16_t>(odd),

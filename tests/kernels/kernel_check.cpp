@@ -155,6 +155,11 @@ const std::vector<FlagSet>& FlagSets() {
                                            "sse2",  "mmx_sse2", "isse_sse2", "mmx_isse_sse2"};
       all.push_back({kNames[bits], CpuFeatures{mmx, isse, sse2}});
     }
+    // AVX2 paths are the module's own choice on top of SSE2, where the processor has it.
+    if (ProcessorHasAvx2()) {
+      all.push_back({"sse2_avx2", CpuFeatures{false, false, true, true}});
+      all.push_back({"mmx_isse_sse2_avx2", CpuFeatures{true, true, true, true}});
+    }
     return all;
   }();
   return sets;
