@@ -2,6 +2,7 @@
 
 #include "filters/colour/saturation.h"
 #include "filters/deinterlace/deinterlace.h"
+#include "filters/deinterlace/deinterlace_ii.h"
 #include "filters/deinterlace/field_shift.h"
 #include "filters/deinterlace/smart_deinterlace.h"
 #include "filters/framerate/blur_motion.h"
@@ -25,6 +26,7 @@ FilterDefinition* const kRegistry[] = {
     /* 3 */ &ivtcManualDefinition,
     /* 4 */ &fieldShiftDefinition,
     /* 5 */ &blurMotionDefinition,
+    /* 6 */ &deinterlaceIIDefinition,
     /* 7 */ &interlaceMotionDefinition,
     /* 8 */ &medianDefinition,
     /* 9 */ &smartDeinterlaceDefinition,

@@ -156,6 +156,8 @@ inline std::vector<GoldenCase> GoldenCases() {
       {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
        YUV410Planar},
       {{64, 48, "packed"}, {38, 24, "offgrid"}}, true);
+  add("Deinterlace II", {"Config(0, 0, 1)", "Config(1, 1, 2)"}, {XRGB8888, YUYV, UYVY},
+      {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   add("Smart Deinterlace", {"Config(10, 0, 1, 1, 0)", "Config(30, 1, 2, 1, 0)"}, {XRGB8888},
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   add("Correct Frame Rate Blur", {""}, {XRGB8888, YUYV, UYVY},
