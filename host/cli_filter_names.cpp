@@ -48,6 +48,10 @@ const FilterDefinition* ResolveFilterName(const std::vector<const FilterDefiniti
     if (NameOf(definition) == text) return definition;
   const std::string typed = Lower(text);
   if (typed.empty()) throw UsageError("empty filter name");
+  // A whole name without its version wins over longer names it begins ("Deinterlace" and
+  // "Deinterlace II").
+  for (const FilterDefinition* definition : definitions)
+    if (Lower(BareName(NameOf(definition))) == typed) return definition;
   std::vector<const FilterDefinition*> matches;
   for (const FilterDefinition* definition : definitions) {
     const std::string name = Lower(NameOf(definition));
