@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "filters/deinterlace/comb_map.h"
+#include "filters/deinterlace/smart_deinterlace_frame.h"
 #include "frame/cpu_features.h"
 #include "frame/host_report.h"
 #include "frame/module_state.h"
@@ -39,9 +39,7 @@ void TOVRA_Smart_Deinterlace::Start() {
   layout = FillFrameLayout(*activation, HostApiVersion(), RowWalk::BufferOrder);
   SmartDeinterlaceKernels kernels{};
   InitSmartDeinterlaceKernels(kernels, ReadCpuFeatures(hostFunctions));
-  pass = kernels.roundsUp ? kernels.passRoundUp : kernels.passRoundDown;
-  blend = kernels.roundsUp ? kernels.blendRoundUp : kernels.blendRoundDown;
-  select = kernels.select;
+  routines = SmartRoutinesOf(kernels);
   const int32_t width = layout.source.width[0] > 0 ? layout.source.width[0] : 0;
   const int32_t height = layout.source.height[0] > 0 ? layout.source.height[0] : 0;
   mapStride = CombMapStride(width);
@@ -86,32 +84,10 @@ void TOVRA_Smart_Deinterlace::Run() {
 
 void TOVRA_Smart_Deinterlace::Deinterlace(const FramePlanes& source,
                                           const FramePlanes& destination) {
-  const int32_t width = layout.source.width[0], height = layout.source.height[0];
-  if (width <= 0 || height <= 0) return;
-  const auto rowBytes = static_cast<size_t>(width) * 4;
-  uint8_t* const in = source.data[0];
-  const ptrdiff_t pitch = source.pitch[0];
-  const auto blendRow = [&](int32_t y) {
-    return blendFrame.data + rowBytes * static_cast<size_t>(y);
-  };
-  const auto mapRow = [&](int32_t y) { return rawMap.data + static_cast<size_t>(mapStride) * y; };
-
-  // Blend frame and raw map; the first and last map rows stay 0 from Start.
-  if (height == 1) {
-    std::memcpy(blendRow(0), in, rowBytes);
-  } else {
-    blend(blendRow(0), in, RowOf(in, pitch, 1), width);
-    std::memset(mapRow(0), 0, static_cast<size_t>(width));
-    for (int32_t y = 1; y + 1 < height; ++y)
-      pass(blendRow(y), mapRow(y), RowOf(in, pitch, y - 1), RowOf(in, pitch, y),
-           RowOf(in, pitch, y + 1), width, settings.threshold);
-    std::memcpy(blendRow(height - 1), RowOf(in, pitch, height - 1), rowBytes);
-    std::memset(mapRow(height - 1), 0, static_cast<size_t>(width));
-  }
-  FilterCombMap(rawMap.data, cleanMap.data, width, height, mapStride);
-  for (int32_t y = 0; y < height; ++y)
-    select(RowOf(destination.data[0], destination.pitch[0], y), RowOf(in, pitch, y), blendRow(y),
-           mapRow(y), width);
+  const SmartFrameWork work{routines, blendFrame.data, rawMap.data, cleanMap.data, mapStride};
+  SmartDeinterlaceFrame(work, settings.threshold, source.data[0], source.pitch[0],
+                        destination.data[0], destination.pitch[0], layout.source.width[0],
+                        layout.source.height[0]);
 }
 
 void TOVRA_Smart_Deinterlace::DescribeSettings(char* buffer, int maxLength) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "filters/deinterlace/smart_deinterlace_kernels.h"
+#include "filters/deinterlace/smart_deinterlace_frame.h"
 #include "frame/aligned_buffer.h"
 #include "frame/frame_clock.h"
 #include "frame/frame_layout.h"
@@ -39,9 +39,7 @@ class TOVRA_Smart_Deinterlace : public VDXVideoFilter {
   void Deinterlace(const FramePlanes& source, const FramePlanes& destination);
 
   FrameLayout layout{};
-  SmartPassFn pass = nullptr;  // the path's rounding, chosen in Start
-  SmartBlendFn blend = nullptr;
-  SmartSelectFn select = nullptr;
+  SmartRoutines routines{};  // the path's rounding, chosen in Start
   AlignedBuffer blendFrame;
   AlignedBuffer rawMap;
   AlignedBuffer cleanMap;
