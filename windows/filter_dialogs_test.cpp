@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "filters/deinterlace/deinterlace_controls.h"
+#include "filters/deinterlace/deinterlace_ii_controls.h"
+#include "filters/deinterlace/field_shift_controls.h"
+#include "filters/deinterlace/smart_deinterlace_controls.h"
 #include "filters/framerate/remove_frames_controls.h"
 #include "filters/geometry/add_border_controls.h"
 #include "filters/geometry/auto_yuy2_controls.h"
@@ -565,6 +568,81 @@ TEST(WindowsFilterDialogs, AddBorderReadsSizesAndColoursOnOkAndRestoresThemOnCan
                                   }),
             1);
   EXPECT_EQ(border.filter.ScriptLine(), "Config(1, 2, 16, 4, 1, 20, 30)");
+}
+
+TEST(WindowsFilterDialogs, SmartDeinterlaceReadsItsNumbersAndBindsNothingElse) {
+  Instance smart("Smart Deinterlace");
+  smart.filter.CallScript("Config(10, 0, 1, 1, 0)");
+  EXPECT_EQ(ConfigureWhileDriving(smart.filter, "TOVRA - Smart Deinterlace",
+                                  [](DialogDriver& d) {
+                                    EXPECT_EQ(d.Text(SmartDeinterlaceThresholdEdit), "10");
+                                    EXPECT_EQ(d.Text(SmartDeinterlaceOffsetEdit), "0");
+                                    EXPECT_EQ(d.Text(SmartDeinterlacePeriodEdit), "1");
+                                    SaveScreenshot(d, "dialog_801_smart_deinterlace");
+                                    d.Type(SmartDeinterlaceThresholdEdit, "300");  // low 8 bits
+                                    d.Type(SmartDeinterlaceOffsetEdit, "12");
+                                    d.Type(SmartDeinterlacePeriodEdit, "256");  // not taken
+                                    d.Click(SmartDeinterlaceTrilinearButton);
+                                    d.Click(SmartDeinterlaceNoMapFilteringBox);
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(smart.filter.ScriptLine(), "Config(44, 12, 1, 1, 0)");
+  EXPECT_EQ(ConfigureWhileDriving(smart.filter, "TOVRA - Smart Deinterlace",
+                                  [](DialogDriver& d) {
+                                    d.Type(SmartDeinterlacePeriodEdit, "3");
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(smart.filter.SettingsLine(), " Threshold : 44 Offset : 12 1/N : 1");
+}
+
+TEST(WindowsFilterDialogs, DeinterlaceIIReadsSharpenOffsetAndPeriod) {
+  Instance advanced("Deinterlace II");
+  EXPECT_EQ(ConfigureWhileDriving(advanced.filter, "TOVRA - Deinterlace Advanced",
+                                  [](DialogDriver& d) {
+                                    EXPECT_FALSE(d.Checked(DeinterlaceIISharpenBox));
+                                    EXPECT_EQ(d.Text(DeinterlaceIIOffsetEdit), "0");
+                                    EXPECT_EQ(d.Text(DeinterlaceIIPeriodEdit), "1");
+                                    SaveScreenshot(d, "dialog_701_deinterlace_ii");
+                                    d.Click(DeinterlaceIISharpenBox);
+                                    d.Type(DeinterlaceIIOffsetEdit, "3");
+                                    d.Type(DeinterlaceIIPeriodEdit, "258");
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(advanced.filter.ScriptLine(), "Config(1, 3, 2)");
+  EXPECT_EQ(advanced.filter.SettingsLine(), " Sharp : On Offset : 3 1/N : 2");
+}
+
+TEST(WindowsFilterDialogs, FieldShiftRedrawsOnModesAndTakesTheFileInFileMode) {
+  tovra::RecordingPreview preview;
+  Instance shift("Field Shift", &preview);
+  shift.filter.CallScript("Config(2, 0, \"\")");
+  EXPECT_EQ(ConfigureWhileDriving(shift.filter, "TOVRA - Field Shift Filter",
+                                  [](DialogDriver& d) {
+                                    EXPECT_TRUE(d.Checked(FieldShiftBottomBottomButton));
+                                    EXPECT_FALSE(d.Enabled(FieldShiftFileNameEdit));
+                                    EXPECT_TRUE(d.Enabled(FieldShiftPreviewButton));
+                                    SaveScreenshot(d, "dialog_501_field_shift");
+                                    d.Click(FieldShiftTopBottomButton);
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(shift.filter.ScriptLine(), "Config(4, 0, \"\")");
+  EXPECT_EQ(preview.Count(PreviewCall::RefreshFrame), 1u);
+
+  EXPECT_EQ(ConfigureWhileDriving(shift.filter, "TOVRA - Field Shift Filter",
+                                  [](DialogDriver& d) {
+                                    d.Paste(FieldShiftFileNameEdit, "C:\\clips\\shift.txt");
+                                    d.Click(FieldShiftFileModeBox);
+                                    EXPECT_TRUE(d.Enabled(FieldShiftBrowseButton));
+                                    EXPECT_FALSE(d.Enabled(FieldShiftTopTopButton));
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(shift.filter.ScriptLine(), "Config(4, 1, \"C:\\\\clips\\\\shift.txt\")");
+  EXPECT_EQ(shift.filter.SettingsLine(), " File mode : C:\\clips\\shift.txt");
 }
 
 }  // namespace

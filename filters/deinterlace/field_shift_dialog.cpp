@@ -4,45 +4,33 @@
 
 #include "dialogs/filter_dialog.h"
 #include "filters/deinterlace/field_shift.h"
+#include "filters/deinterlace/field_shift_controls.h"
 
 namespace {
 
-enum Control : int {
-  TopTopButton = 5000,
-  BottomBottomButton = 5001,
-  BottomTopButton = 5002,
-  TopBottomButton = 5003,
-  FileModeBox = 5004,
-  FileNameEdit = 5005,
-  BrowseButton = 5006,
-  PreviewButton = 5007,
-};
-
 constexpr std::initializer_list<RadioChoice> kModes = {
-    {TopTopButton, TOVRA_Field_Shift::TopTop},
-    {BottomBottomButton, TOVRA_Field_Shift::BottomBottom},
-    {BottomTopButton, TOVRA_Field_Shift::BottomTop},
-    {TopBottomButton, TOVRA_Field_Shift::TopBottom}};
+    {FieldShiftTopTopButton, TOVRA_Field_Shift::TopTop},
+    {FieldShiftBottomBottomButton, TOVRA_Field_Shift::BottomBottom},
+    {FieldShiftBottomTopButton, TOVRA_Field_Shift::BottomTop},
+    {FieldShiftTopBottomButton, TOVRA_Field_Shift::TopBottom}};
 
 }  // namespace
 
 class TOVRA_Field_ShiftDialog final : public FilterDialog<TOVRA_Field_Shift::Settings> {
  public:
   TOVRA_Field_ShiftDialog(TOVRA_Field_Shift::Settings& edited, const FilterActivation* activation)
-      : FilterDialog(kTemplate, edited, activation, PreviewButton) {}
-
-  static constexpr int kTemplate = 501;
+      : FilterDialog(FieldShiftTemplate, edited, activation, FieldShiftPreviewButton) {}
 
  private:
   void ShowSettings() override {
     ShowRadios(kModes, settings->shiftMode);
-    Check(FileModeBox, settings->fileMode);
-    if (settings->fileMode) SetText(FileNameEdit, settings->fileName);
+    Check(FieldShiftFileModeBox, settings->fileMode);
+    if (settings->fileMode) SetText(FieldShiftFileNameEdit, settings->fileName);
     UpdateEnabling();
   }
 
   void ReadControls() override {
-    settings->fileMode = Checked(FileModeBox);
+    settings->fileMode = Checked(FieldShiftFileModeBox);
     ReadRadiosInto(kModes, settings->shiftMode);
     if (settings->fileMode) {
       TakeFileName();
@@ -53,19 +41,19 @@ class TOVRA_Field_ShiftDialog final : public FilterDialog<TOVRA_Field_Shift::Set
 
   bool OnCommand(int controlId) override {
     switch (controlId) {
-      case TopTopButton:
-      case BottomBottomButton:
-      case BottomTopButton:
-      case TopBottomButton:
+      case FieldShiftTopTopButton:
+      case FieldShiftBottomBottomButton:
+      case FieldShiftBottomTopButton:
+      case FieldShiftTopBottomButton:
         ReadAndRefreshFrame();
         return true;
-      case FileModeBox:
-        settings->fileMode = Checked(FileModeBox);
+      case FieldShiftFileModeBox:
+        settings->fileMode = Checked(FieldShiftFileModeBox);
         if (settings->fileMode) TakeFileName();
         UpdateEnabling();
         return true;
-      case BrowseButton:
-        ChooseTextFile(settings->fileName, FileNameEdit);
+      case FieldShiftBrowseButton:
+        ChooseTextFile(settings->fileName, FieldShiftFileNameEdit);
         return true;
       default:
         return false;
@@ -73,16 +61,18 @@ class TOVRA_Field_ShiftDialog final : public FilterDialog<TOVRA_Field_Shift::Set
   }
 
   void TakeFileName() {
-    const std::string text = Text(FileNameEdit);
+    const std::string text = Text(FieldShiftFileNameEdit);
     const size_t length = std::min(text.size(), kPathFieldSize - 1);
     std::memcpy(settings->fileName, text.data(), length);
     settings->fileName[length] = '\0';
   }
 
   void UpdateEnabling() {
-    const bool fileMode = Checked(FileModeBox);
-    Enable({FileNameEdit, BrowseButton}, fileMode);
-    Enable({TopTopButton, BottomBottomButton, BottomTopButton, TopBottomButton}, !fileMode);
+    const bool fileMode = Checked(FieldShiftFileModeBox);
+    Enable({FieldShiftFileNameEdit, FieldShiftBrowseButton}, fileMode);
+    Enable({FieldShiftTopTopButton, FieldShiftBottomBottomButton, FieldShiftBottomTopButton,
+            FieldShiftTopBottomButton},
+           !fileMode);
   }
 };
 

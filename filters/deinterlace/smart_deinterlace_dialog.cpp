@@ -2,30 +2,26 @@
 // motion map filtering" box are shown but bound to no setting.
 #include "dialogs/filter_dialog.h"
 #include "filters/deinterlace/smart_deinterlace.h"
-
-namespace {
-enum Control : int { ThresholdEdit = 8000, OffsetEdit = 8001, PeriodEdit = 8002 };
-}  // namespace
+#include "filters/deinterlace/smart_deinterlace_controls.h"
 
 class TOVRA_Smart_DeinterlaceDialog final : public FilterDialog<TOVRA_Smart_Deinterlace::Settings> {
  public:
   TOVRA_Smart_DeinterlaceDialog(TOVRA_Smart_Deinterlace::Settings& edited,
                                 const FilterActivation* activation)
-      : FilterDialog(kTemplate, edited, activation) {}
-
-  static constexpr int kTemplate = 801;
+      : FilterDialog(SmartDeinterlaceTemplate, edited, activation) {}
 
  private:
   void ShowSettings() override {
-    ShowUnsigned(ThresholdEdit, settings->threshold);
-    ShowUnsigned(OffsetEdit, settings->offset);
-    ShowUnsigned(PeriodEdit, settings->period);
+    ShowUnsigned(SmartDeinterlaceThresholdEdit, settings->threshold);
+    ShowUnsigned(SmartDeinterlaceOffsetEdit, settings->offset);
+    ShowUnsigned(SmartDeinterlacePeriodEdit, settings->period);
   }
   void ReadControls() override {
-    ReadUnsignedInto(ThresholdEdit, settings->threshold);
-    ReadUnsignedInto(OffsetEdit, settings->offset);
+    ReadUnsignedInto(SmartDeinterlaceThresholdEdit, settings->threshold);
+    ReadUnsignedInto(SmartDeinterlaceOffsetEdit, settings->offset);
     // A period whose low 8 bits are 0 would treat no frame: it is not taken.
-    if (const auto period = ReadUnsigned(PeriodEdit); period && (*period & 0xFF) != 0)
+    if (const auto period = ReadUnsigned(SmartDeinterlacePeriodEdit);
+        period && (*period & 0xFF) != 0)
       settings->period = static_cast<uint8_t>(*period);
   }
 };

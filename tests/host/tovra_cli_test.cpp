@@ -612,4 +612,35 @@ TEST_F(TovraProgram, BlurAndInterlaceMotionOnADoubledClip) {
   }
 }
 
+TEST_F(TovraProgram, DeinterlaceFamilyRunsOnTheInterlacedDemo) {
+  const Outcome plain =
+      Tovra("run -q -i demo:interlaced --frames 6 --format xrgb8888 -o plain.y4m");
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  const std::string unfiltered = ReadAll(File("plain.y4m"));
+  const auto frames = [](const std::string& y4m) {
+    size_t count = 0;
+    for (size_t at = y4m.find("FRAME\n"); at != std::string::npos; at = y4m.find("FRAME\n", at + 1))
+      ++count;
+    return count;
+  };
+  ASSERT_EQ(frames(unfiltered), 6u);
+  struct Case {
+    const char* filter;
+    const char* script;
+  };
+  for (const Case& c :
+       {Case{"smart", "Config(10, 0, 1, 1, 0)"}, Case{"field", "Config(1, 0, \"\")"},
+        Case{"deinterlace ii", "Config(0, 0, 1)"}}) {
+    SCOPED_TRACE(c.filter);
+    const Outcome run =
+        Tovra(std::string("run -q -i demo:interlaced --frames 6 --format xrgb8888 -f '") +
+              c.filter + "' -c '" + c.script + "' -o out.y4m");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string out = ReadAll(File("out.y4m"));
+    EXPECT_EQ(frames(out), 6u);  // Deinterlace II's lag included
+    EXPECT_EQ(out.size(), unfiltered.size());
+    EXPECT_NE(out, unfiltered);
+  }
+}
+
 }  // namespace
