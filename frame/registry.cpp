@@ -15,6 +15,7 @@
 #include "filters/noise/median.h"
 #include "filters/noise/vhs.h"
 #include "filters/noise/vhs_ii.h"
+#include "filters/telecine/ivtc.h"
 #include "filters/telecine/ivtc_manual.h"
 
 namespace {
@@ -23,6 +24,7 @@ namespace {
 FilterDefinition* const kRegistry[] = {
     /* 0 */ &deinterlaceDefinition,
     /* 1 */ &saturationDefinition,
+    /* 2 */ &ivtcDefinition,
     /* 3 */ &ivtcManualDefinition,
     /* 4 */ &fieldShiftDefinition,
     /* 5 */ &blurMotionDefinition,

@@ -188,6 +188,14 @@ inline std::vector<GoldenCase> GoldenCases() {
       {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
        YUV410Planar},
       {{64, 48, "packed"}, {38, 24, "offgrid"}}, true);
+  // Defaults; smart deinterlacing with output filtering in stable telecine; standard with Y
+  // only; manual mode on the range file read as a sequence file.
+  add("IVTC",
+      {"Config(1, 15, 2, 4, 25, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, \"\")",
+       "Config(2, 15, 1, 4, 25, 1, 2, 1, 0, 0, 1, 0, 0, 1, 0, \"\")",
+       "Config(1, 10, 3, 6, 20, 0, 0, 2, 0, 1, 0, 1, 1, 0, 0, \"\")",
+       "Config(2, 15, 0, 4, 25, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, \"{ranges}\")"},
+      {XRGB8888, YUYV, UYVY, YUV420Planar}, {{64, 48, "packed"}, {38, 24, "offgrid"}}, true);
   add("Auto YUY2",
       {"Config(0, 0, 4)", "Config(1, 1, 4)", "Config(2, 2, 4)", "Config(0, 2, 12)",
        "Config(1, 3, 4)", "Config(2, 3, 30)"},
