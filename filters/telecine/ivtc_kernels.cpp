@@ -45,7 +45,7 @@ void BuildYuvToRgbTables(YuvToRgbTables& tables) {
   }
 }
 
-void AverageRowsDown(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
+static void AverageRowsDown(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i]) >> 1);
 }
 
@@ -56,15 +56,8 @@ void AverageRowsUp(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t byte
 void InitIvtcKernels(IvtcKernels& kernels, const CpuFeatures& cpu) {
   kernels.yuyvToRgb = &PackedToRgb<0, 1, 2, 3>;
   kernels.uyvyToRgb = &PackedToRgb<1, 0, 3, 2>;
-  kernels.averageSmart = &AverageRowsDown;
-  kernels.averageStandard = &AverageRowsDown;
-  kernels.averageStandardWork = &AverageRowsDown;
+  kernels.averageDown = &AverageRowsDown;
+  kernels.averageUp = &AverageRowsUp;
   kernels.trilinear = &TrilinearRows;
-  // The integer-SSE average rounds up, on every blend that takes it.
-  if (cpu.integerSse) {
-    kernels.averageSmart = &AverageRowsUp;
-    kernels.averageStandard = &AverageRowsUp;
-    kernels.averageStandardWork = &AverageRowsUp;
-  }
   if (cpu.sse2) InitIvtcKernelsSse2(kernels);
 }

@@ -1,7 +1,6 @@
 // Row routines of IVTC: the YCbCr to RGB conversion of its analysis pictures and the row blends
 // of its deinterlacers. The plain routines fill the table; a processor path replaces a slot
-// only where it gives exactly the same bytes, except the bilinear blend, whose rounding is the
-// path's own.
+// only where it gives exactly the same bytes.
 #pragma once
 
 #include <cstddef>
@@ -28,18 +27,18 @@ using AverageRowsFn = void (*)(uint8_t* out, const uint8_t* a, const uint8_t* b,
 using TrilinearRowsFn = void (*)(uint8_t* out, const uint8_t* a, const uint8_t* b, const uint8_t* c,
                                  size_t bytes);
 
+// The bilinear blend has a slot per rounding: which one a blend takes depends on the processor
+// path (chosen once in Start), not on the routine that fills the slot.
 struct IvtcKernels {
   PackedToRgbFn yuyvToRgb;
   PackedToRgbFn uyvyToRgb;
-  AverageRowsFn averageSmart;         // bilinear blend of the smart deinterlacer
-  AverageRowsFn averageStandard;      // bilinear blend of the standard deinterlacer
-  AverageRowsFn averageStandardWork;  // the same into a work picture, rows a multiple of 16
+  AverageRowsFn averageDown;  // (a + b) >> 1
+  AverageRowsFn averageUp;    // (a + b + 1) >> 1
   TrilinearRowsFn trilinear;
 };
 
 void InitIvtcKernels(IvtcKernels& kernels, const CpuFeatures& cpu);
 void InitIvtcKernelsSse2(IvtcKernels& kernels);
 
-// The plain averages, both roundings.
-void AverageRowsDown(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
+// The plain average rounding up, for the vector routine's tail.
 void AverageRowsUp(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);

@@ -105,8 +105,10 @@ void TOVRA_IVTC::Deinterlace(int low, int high, uint8_t threshold, bool yOnly, b
       return (row % 2 == 0 ? bottom : top) + start + rowBytes * static_cast<size_t>(row);
     };
     const bool weaveOnly = yOnly && plane > 0;  // 4:2:0 chroma with Y only: woven as it is
-    AverageRowsFn average = smart ? kernels.averageSmart : kernels.averageStandard;
-    if (!smart && intoWork && rowBytes % 16 == 0) average = kernels.averageStandardWork;
+    // The integer-SSE average rounds up, and so do the SSE2 blocks the standard blend uses
+    // into a work picture when its rows are whole blocks.
+    const bool roundUp = cpu.integerSse || (!smart && intoWork && cpu.sse2 && rowBytes % 16 == 0);
+    const AverageRowsFn average = roundUp ? kernels.averageUp : kernels.averageDown;
     for (int32_t row = 0; row < rows; ++row) {
       uint8_t* out = blended + start + rowBytes * static_cast<size_t>(row);
       const bool edge = row == rows - 1 || (settings.trilinear && row == 0);

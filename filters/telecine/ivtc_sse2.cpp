@@ -18,10 +18,4 @@ void AverageRowsUpSse2(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t 
 
 }  // namespace
 
-void InitIvtcKernelsSse2(IvtcKernels& kernels) {
-  kernels.averageStandardWork = &AverageRowsUpSse2;
-  if (kernels.averageSmart == &AverageRowsUp) {
-    kernels.averageSmart = &AverageRowsUpSse2;
-    kernels.averageStandard = &AverageRowsUpSse2;
-  }
-}
+void InitIvtcKernelsSse2(IvtcKernels& kernels) { kernels.averageUp = &AverageRowsUpSse2; }
