@@ -20,6 +20,7 @@
 #include "filters/geometry/auto_yuy2_controls.h"
 #include "filters/geometry/chroma_shift_controls.h"
 #include "filters/geometry/wide_screen_controls.h"
+#include "filters/telecine/ivtc_controls.h"
 #include "filters/telecine/ivtc_manual_controls.h"
 #include "host/tovra_host.h"
 #include "tests/golden/module_under_test.h"
@@ -416,6 +417,45 @@ TEST(WindowsFilterDialogs, VhsDialogsReadLevelsAndModeOnOk) {
               1);
     EXPECT_EQ(vhs.filter.ScriptLine(), "Config(1, 16, 3)") << dialog.filter;
   }
+}
+
+TEST(WindowsFilterDialogs, IvtcReadsEveryControlAndRestoresOnCancel) {
+  Instance ivtc("IVTC");
+  EXPECT_EQ(ConfigureWhileDriving(ivtc.filter, "TOVRA - IVTC Filter",
+                                  [&](DialogDriver& d) {
+                                    EXPECT_TRUE(d.Checked(IvtcProgressiveButton));
+                                    EXPECT_TRUE(d.Checked(IvtcDisableDeinterlaceBox));
+                                    EXPECT_TRUE(d.Checked(IvtcYOnlyBox));
+                                    EXPECT_FALSE(d.Enabled(IvtcYOnlyBox));
+                                    EXPECT_FALSE(d.Enabled(IvtcBrowseButton));
+                                    EXPECT_EQ(d.Text(IvtcTelecineEdit), "15");
+                                    d.Click(IvtcOutputFilteringBox);
+                                    EXPECT_TRUE(d.Enabled(IvtcYOnlyBox));
+                                    d.Click(IvtcManualModeBox);
+                                    EXPECT_TRUE(d.Enabled(IvtcFileNameEdit));
+                                    EXPECT_TRUE(d.Enabled(IvtcBrowseButton));
+                                    d.Type(IvtcFileNameEdit, "C:\\seq.txt");
+                                    d.Click(IvtcStableTelecineButton);
+                                    d.Click(IvtcStandardButton);
+                                    d.Click(IvtcTrilinearButton);
+                                    d.Click(IvtcInvertPolarityBox);
+                                    d.Type(IvtcTelecineEdit, "300");  // low 8 bits: 44
+                                    d.Type(IvtcLinesRemovedEdit, "3");
+                                    SaveScreenshot(d, "dialog_301_ivtc");
+                                    d.Click(kOk);
+                                  }),
+            0);
+  const std::string line =
+      "Config(2, 44, 3, 4, 25, 1, 3, 2, 1, 0, 1, 0, 0, 0, 1, \"C:\\\\seq.txt\")";
+  EXPECT_EQ(ivtc.filter.ScriptLine(), line);
+  EXPECT_EQ(ConfigureWhileDriving(ivtc.filter, "TOVRA - IVTC Filter",
+                                  [&](DialogDriver& d) {
+                                    d.Click(IvtcProgressiveButton);
+                                    d.Type(IvtcTelecineEdit, "9");
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(ivtc.filter.ScriptLine(), line);
 }
 
 TEST(WindowsFilterDialogs, IvtcManualReadsPolarityModeAndTheChosenSequenceFile) {

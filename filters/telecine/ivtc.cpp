@@ -139,13 +139,17 @@ bool TOVRA_IVTC::AllocateAll() {
   for (AlignedBuffer& picture : work) take(picture, frameBytes);
   take(blend, frameBytes);
   for (AlignedBuffer& map : deinterlaceMaps) take(map, fullMapBytes);
+  take(evidenceStore, sizeof(Evidence) * kSlots);
   if (!ok) return false;
+  evidence = reinterpret_cast<Evidence*>(evidenceStore.data);
   for (HistoryRecord& record : history) std::memset(record.frame.data, 0, frameBytes);
   return true;
 }
 
 // Everything Start took, given back in the reverse order.
 void TOVRA_IVTC::FreeAll() {
+  evidence = nullptr;
+  Free(evidenceStore);
   for (AlignedBuffer& map : deinterlaceMaps) Free(map);
   Free(blend);
   for (AlignedBuffer& picture : work) Free(picture);
@@ -176,10 +180,8 @@ void TOVRA_IVTC::Restart(uint32_t first) {
   previousOutputManual = false;
   plan = PlanState{};
   plan.firstFrame = first;
-  for (HistoryRecord& record : history) {
-    record.measures = FrameMeasures{};
-    record.flags = 0;
-  }
+  if (evidence)
+    for (int slot = 0; slot < kSlots; ++slot) evidence[slot] = Evidence{};
 }
 
 void TOVRA_IVTC::DescribeSettings(char* buffer, int maxLength) {

@@ -61,18 +61,19 @@ class TOVRA_IVTC : public VDXVideoFilter {
   Settings settings;
 
   // What one kept frame holds: its copy (planes back to back, each from its bottom row up),
-  // its full-size RGB picture (the copy itself for 32-bit input), the reduced picture the
-  // measurements use on large frames, and its measurements and flags.
+  // its full-size RGB picture (the copy itself for 32-bit input), and the reduced picture the
+  // measurements use on large frames.
   struct HistoryRecord {
     AlignedBuffer frame;
     AlignedBuffer rgb;
     AlignedBuffer reduced;
+  };
+  // A kept frame's measurements and flags. Held in a buffer of their own: their 64-bit sums
+  // would misalign the filter object, which sits behind one pointer on the 32-bit host.
+  struct Evidence {
     FrameMeasures measures;
     uint32_t flags;
   };
-  // For tests and the analysis tool: the record of frame n counted since the last restart.
-  const HistoryRecord& RecordOf(uint32_t frame) const { return history[frame % kSlots]; }
-  const GroupDecision& LastDecision() const { return decision; }
 
  private:
   void Restart(uint32_t first);
@@ -112,6 +113,8 @@ class TOVRA_IVTC : public VDXVideoFilter {
   YuvToRgbTables rgbTables{};
 
   HistoryRecord history[kSlots] = {};
+  AlignedBuffer evidenceStore{};
+  Evidence* evidence = nullptr;  // kSlots entries in evidenceStore
   AlignedBuffer combPictures[2] = {};
   AlignedBuffer difference{}, maps[2] = {};
   AlignedBuffer lineBuffers{};  // three rows of chroma flags for the 4:2:0 conversion

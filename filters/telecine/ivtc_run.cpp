@@ -154,7 +154,7 @@ void TOVRA_IVTC::Measure(uint32_t n) {
     return FieldOf(AnalysisPicture(static_cast<int>(frame % kSlots)), pitch, top, window.skip);
   };
 
-  FrameMeasures& now = history[n % kSlots].measures;
+  FrameMeasures& now = evidence[n % kSlots].measures;
   uint32_t histogram[256];
   uint8_t* comb = combPictures[n % 2].data;
   const WeaveResult own =
@@ -165,7 +165,7 @@ void TOVRA_IVTC::Measure(uint32_t n) {
   if (n == 0) return;
 
   const uint32_t p = n - 1;
-  FrameMeasures& before = history[p % kSlots].measures;
+  FrameMeasures& before = evidence[p % kSlots].measures;
   const bool invert = settings.invertPolarity;
   const WeaveResult cross = MeasureWeave(field(invert ? n : p, false), field(invert ? p : n, true),
                                          w, rows, threshold, stores, {nullptr, nullptr});
@@ -188,14 +188,14 @@ void TOVRA_IVTC::Measure(uint32_t n) {
 void TOVRA_IVTC::Classify(uint32_t n) {
   const uint32_t a = n - 3 + kSlots;  // kept positive for the records before frame 0
   const ClassifyWindow window{
-      {&history[(a - 2) % kSlots].measures, &history[(a - 1) % kSlots].measures,
-       &history[a % kSlots].measures, &history[(a + 1) % kSlots].measures,
-       &history[(a + 2) % kSlots].measures},
+      {&evidence[(a - 2) % kSlots].measures, &evidence[(a - 1) % kSlots].measures,
+       &evidence[a % kSlots].measures, &evidence[(a + 1) % kSlots].measures,
+       &evidence[(a + 2) % kSlots].measures},
       n > 3,
       n > 4};
   const ClassifyOptions options{settings.invertPolarity, settings.blendAnime,
                                 settings.disableZeroMode};
-  history[a % kSlots].flags = ClassifyFrame(window, options);
+  evidence[a % kSlots].flags = ClassifyFrame(window, options);
 }
 
 void TOVRA_IVTC::Decide(uint32_t g) {
@@ -203,7 +203,7 @@ void TOVRA_IVTC::Decide(uint32_t g) {
   uint64_t totals[5];
   uint8_t slots[7];
   for (int p = 0; p < 5; ++p) {
-    const HistoryRecord& record = history[(g + p) % kSlots];
+    const Evidence& record = evidence[(g + p) % kSlots];
     flags[p] = record.flags;
     totals[p] = record.measures.ownTotal;
   }
@@ -213,7 +213,7 @@ void TOVRA_IVTC::Decide(uint32_t g) {
   const DecisionOptions options{settings.stableSequence, settings.disableZeroMode,
                                 settings.disableDeinterlace, settings.invertPolarity};
   decision = DecideGroup(flags, totals, slots, groupState, options);
-  for (int p = 0; p < 5; ++p) history[(g + p) % kSlots].flags = flags[p];
+  for (int p = 0; p < 5; ++p) evidence[(g + p) % kSlots].flags = flags[p];
 
   if (settings.manualMode) {
     const GroupPlan manual =

@@ -1,0 +1,145 @@
+// IVTC per 4:2:0 frame on a 3:2-telecined clip, plain and with integer SSE and SSE2, at 720x480
+// and 1920x1080 (large-frame mode). FFmpeg's fieldmatch + decimate and the plain frame copy of
+// the same clip run in ivtc_manual_bench.cpp (BM_FFmpegFieldmatchDecimate, BM_IvtcManualFrameCopy),
+// in the same program run. Every iteration takes one source frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "filters/telecine/ivtc.h"
+#include "frame/module_state.h"
+
+namespace {
+
+constexpr int kFrames = 10;  // two groups of five; the clip loops over them
+
+struct Plane {
+  std::vector<uint8_t> bytes;
+  int32_t width, height;
+};
+
+// Eight film pictures 3:2-telecined top field first into ten frames: A, B, B/C, C/D, D.
+struct Clip {
+  int32_t width, height;
+  std::vector<Plane> frames[kFrames];
+
+  Clip(int32_t w, int32_t h) : width(w), height(h) {
+    std::mt19937 random(5);
+    std::vector<Plane> film[8];
+    for (int n = 0; n < 8; ++n) {
+      for (int plane = 0; plane < 3; ++plane) {
+        const int32_t pw = plane == 0 ? w : (w + 1) / 2;
+        const int32_t ph = plane == 0 ? h : (h + 1) / 2;
+        Plane p{std::vector<uint8_t>(static_cast<size_t>(pw) * ph), pw, ph};
+        for (int32_t y = 0; y < ph; ++y)
+          for (int32_t x = 0; x < pw; ++x)
+            p.bytes[static_cast<size_t>(y) * pw + x] = static_cast<uint8_t>(
+                ((x + 6 * n) / 16 + y / 16) % 2 * 120 + 60 + random() % 5 + 20 * plane);
+        film[n].push_back(std::move(p));
+      }
+    }
+    // Per group: top and bottom field pictures of each frame.
+    const int top[5] = {0, 1, 1, 2, 3}, bottom[5] = {0, 1, 2, 3, 3};
+    for (int n = 0; n < kFrames; ++n) {
+      const int group = n / 5 * 4, k = n % 5;
+      for (int plane = 0; plane < 3; ++plane) {
+        Plane p = film[group + top[k]][plane];
+        const Plane& other = film[group + bottom[k]][plane];
+        for (int32_t y = 1; y < p.height; y += 2)
+          std::memcpy(p.bytes.data() + static_cast<size_t>(y) * p.width,
+                      other.bytes.data() + static_cast<size_t>(y) * p.width, p.width);
+        frames[n].push_back(std::move(p));
+      }
+    }
+  }
+};
+
+const Clip& ClipOf(int32_t w, int32_t h) {
+  static const Clip small(720, 480);
+  static const Clip large(1920, 1080);
+  return w == 720 && h == 480 ? small : large;
+}
+
+[[noreturn]] void Fail(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  std::fprintf(stderr, "IVTC refused to start: ");
+  std::vfprintf(stderr, format, values);
+  va_end(values);
+  std::abort();
+}
+[[noreturn]] void FailOutOfMemory() { Fail("%s", "out of memory"); }
+int32_t gCpuFlags = 0;
+int32_t CpuFlagsOfTheRun() { return gCpuFlags; }
+bool NoMmx() { return false; }
+
+void DescribeFrame(FrameBitmap& bitmap, Pixmap& pixmap, PixmapLayout& layout, const Clip& clip) {
+  pixmap.w = layout.w = bitmap.w = clip.width;
+  pixmap.h = layout.h = bitmap.h = clip.height;
+  pixmap.format = layout.format = YUV420Planar;
+  pixmap.pitch = layout.pitch = clip.width;
+  pixmap.pitch2 = pixmap.pitch3 = layout.pitch2 = layout.pitch3 = (clip.width + 1) / 2;
+  bitmap.layout = &layout;
+  bitmap.pixmap = &pixmap;
+}
+
+void BM_Ivtc(benchmark::State& state) {
+  const Clip& clip =
+      ClipOf(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  gCpuFlags = static_cast<int32_t>(state.range(2));
+  SetHostApiVersionForTesting(14);
+  HostFunctions host{};
+  host.reportError = &Fail;
+  host.reportOutOfMemory = &FailOutOfMemory;
+  host.cpuFlags = &CpuFlagsOfTheRun;
+  host.mmxEnabled = &NoMmx;
+  FrameBitmap source{}, destination{};
+  Pixmap sourcePixmap{}, destinationPixmap{};
+  PixmapLayout sourceLayout{}, destinationLayout{};
+  DescribeFrame(source, sourcePixmap, sourceLayout, clip);
+  DescribeFrame(destination, destinationPixmap, destinationLayout, clip);
+  std::vector<uint8_t> output[3];
+  for (int plane = 0; plane < 3; ++plane) output[plane].resize(clip.frames[0][plane].bytes.size());
+  destinationPixmap.data = output[0].data();
+  destinationPixmap.data2 = output[1].data();
+  destinationPixmap.data3 = output[2].data();
+  FilterActivation activation{};
+  activation.source = &source;
+  activation.destination = &destination;
+
+  TOVRA_IVTC filter;
+  filter.activation = &activation;
+  filter.hostFunctions = &host;
+  filter.Init();
+  filter.Start();
+  uint32_t counter = 0;
+  for (auto _ : state) {
+    const std::vector<Plane>& input = clip.frames[counter++ % kFrames];
+    sourcePixmap.data = const_cast<uint8_t*>(input[0].bytes.data());
+    sourcePixmap.data2 = const_cast<uint8_t*>(input[1].bytes.data());
+    sourcePixmap.data3 = const_cast<uint8_t*>(input[2].bytes.data());
+    filter.Run();
+    benchmark::DoNotOptimize(output[0].data());
+    benchmark::ClobberMemory();
+  }
+  filter.End();
+  state.SetItemsProcessed(state.iterations());
+}
+
+void Paths(benchmark::internal::Benchmark* b) {
+  for (int64_t flags : {0, CpuIntegerSse | CpuSse2}) {
+    b->Args({720, 480, flags});
+    b->Args({1920, 1080, flags});
+  }
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Ivtc)->Apply(Paths);
+
+}  // namespace
