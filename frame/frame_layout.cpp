@@ -1,93 +1,32 @@
 #include "frame/frame_layout.h"
 
+namespace {
+
+// The host format of each mode, in mode order; the legacy bitmap holds 32-bit RGB.
+constexpr int32_t kFormatOfMode[] = {
+    XRGB8888,     XRGB8888,     YUYV,         UYVY,         YUV444Planar,
+    YUV422Planar, YUV420Planar, YUV411Planar, YUV410Planar, Y8};
+
+const PixelFormatInfo& InfoOf(VideoMode mode) { return *FindPixelFormat(FormatFromMode(mode)); }
+
+}  // namespace
+
 VideoMode ModeFromFormat(int32_t format) {
-  switch (format) {
-    case XRGB8888:
-      return ModeXRGB8888;
-    case YUYV:
-      return ModeYUYV;
-    case UYVY:
-      return ModeUYVY;
-    case YUV444Planar:
-      return ModeYUV444Planar;
-    case YUV422Planar:
-      return ModeYUV422Planar;
-    case YUV420Planar:
-      return ModeYUV420Planar;
-    case YUV411Planar:
-      return ModeYUV411Planar;
-    case YUV410Planar:
-      return ModeYUV410Planar;
-    case Y8:
-      return ModeY8;
-    default:
-      return ModeLegacyRgb32;
-  }
+  for (uint8_t mode = ModeXRGB8888; mode <= ModeY8; ++mode)
+    if (kFormatOfMode[mode] == format) return static_cast<VideoMode>(mode);
+  return ModeLegacyRgb32;
 }
 
-int32_t FormatFromMode(VideoMode mode) {
-  switch (mode) {
-    case ModeYUYV:
-      return YUYV;
-    case ModeUYVY:
-      return UYVY;
-    case ModeYUV444Planar:
-      return YUV444Planar;
-    case ModeYUV422Planar:
-      return YUV422Planar;
-    case ModeYUV420Planar:
-      return YUV420Planar;
-    case ModeYUV411Planar:
-      return YUV411Planar;
-    case ModeYUV410Planar:
-      return YUV410Planar;
-    case ModeY8:
-      return Y8;
-    default:
-      return XRGB8888;
-  }
-}
+int32_t FormatFromMode(VideoMode mode) { return mode <= ModeY8 ? kFormatOfMode[mode] : XRGB8888; }
 
 bool IsPlanarOrY8(VideoMode mode) { return mode >= ModeYUV444Planar; }
 
-int PlaneCount(VideoMode mode) {
-  return (mode >= ModeYUV444Planar && mode <= ModeYUV410Planar) ? 3 : 1;
-}
+// 1 or 3, in a form the compiler can bound when it indexes arrays of three planes.
+int PlaneCount(VideoMode mode) { return InfoOf(mode).planes == 3 ? 3 : 1; }
 
 PlaneShape PlaneGeometry(VideoMode mode, int plane, int32_t w, int32_t h) {
-  if (plane == 0) {
-    switch (mode) {
-      case ModeLegacyRgb32:
-      case ModeXRGB8888:
-        return {w, 4 * w, h};
-      case ModeYUYV:
-      case ModeUYVY:
-        return {w, 4 * ((w + 1) / 2), h};
-      default:
-        return {w, w, h};
-    }
-  }
-  if (PlaneCount(mode) < 3 || plane > 2) return {0, 0, 0};
-  int32_t cw = w, ch = h;
-  switch (mode) {
-    case ModeYUV422Planar:
-      cw = (w + 1) / 2;
-      break;
-    case ModeYUV420Planar:
-      cw = (w + 1) / 2;
-      ch = (h + 1) / 2;
-      break;
-    case ModeYUV411Planar:
-      cw = (w + 3) / 4;
-      break;
-    case ModeYUV410Planar:
-      cw = (w + 3) / 4;
-      ch = (h + 3) / 4;
-      break;
-    default:
-      break;
-  }
-  return {cw, cw, ch};
+  if (plane > 2) return {0, 0, 0};
+  return PlaneShapeOf(InfoOf(mode), plane, w, h);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/pixel_formats.h"
 #include "platform/plugin_records.h"
 
 // The module's own numbering of layouts.
@@ -24,12 +25,6 @@ int32_t FormatFromMode(VideoMode mode);  // ModeLegacyRgb32 gives XRGB8888
 int PlaneCount(VideoMode mode);          // 1 or 3
 bool IsPlanarOrY8(VideoMode mode);
 
-// Geometry of one plane of a w x h frame: samples per row, bytes per row, rows.
-struct PlaneShape {
-  int32_t width;     // pixels for plane 0 (also packed), samples for chroma
-  int32_t rowBytes;  // bytes of one row
-  int32_t rows;
-};
 PlaneShape PlaneGeometry(VideoMode mode, int plane, int32_t width, int32_t height);
 
 // Cached geometry of one picture; arrays are indexed by plane (0 = Y or packed, 1 = Cb, 2 = Cr).

@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/pixel_formats.h"
+
 namespace tovra {
 namespace {
 
 constexpr uint8_t kPaddingValue = 0xC3;
-
-bool IsPlanar(int32_t format) { return format >= YUV444Planar && format <= YUV410Planar; }
 
 void CheckPlane(const Frame& frame, int plane, int32_t y) {
   if (plane < 0 || plane >= frame.planeCount() || y < 0 || y >= frame.planeSize(plane).rows)
@@ -21,84 +21,24 @@ void CheckPlane(const Frame& frame, int plane, int32_t y) {
 
 }  // namespace
 
-bool IsKnownFormat(int32_t format) { return format >= XRGB1555 && format <= YUV410Planar; }
+bool IsKnownFormat(int32_t format) { return FindPixelFormat(format) != nullptr; }
 
-int FormatPlaneCount(int32_t format) { return IsPlanar(format) ? 3 : 1; }
+int FormatPlaneCount(int32_t format) {
+  const PixelFormatInfo* info = FindPixelFormat(format);
+  return info != nullptr && info->planes == 3 ? 3 : 1;
+}
 
 PlaneSize FormatPlaneSize(int32_t format, int plane, int32_t w, int32_t h) {
-  if (plane == 0) {
-    switch (format) {
-      case XRGB1555:
-      case RGB565:
-        return {w, 2 * w, h};
-      case RGB888:
-        return {w, 3 * w, h};
-      case Y8:
-      case YUV444Planar:
-      case YUV422Planar:
-      case YUV420Planar:
-      case YUV411Planar:
-      case YUV410Planar:
-        return {w, w, h};
-      case UYVY:
-      case YUYV:
-        return {w, 4 * ((w + 1) / 2), h};
-      default:
-        return {w, 4 * w, h};  // XRGB8888 and the pass-through code 12
-    }
-  }
-  if (!IsPlanar(format) || plane < 0 || plane > 2) return {0, 0, 0};
-  int32_t cw = w, ch = h;
-  switch (format) {
-    case YUV422Planar:
-      cw = (w + 1) / 2;
-      break;
-    case YUV420Planar:
-      cw = (w + 1) / 2, ch = (h + 1) / 2;
-      break;
-    case YUV411Planar:
-      cw = (w + 3) / 4;
-      break;
-    case YUV410Planar:
-      cw = (w + 3) / 4, ch = (h + 3) / 4;
-      break;
-    default:
-      break;
-  }
-  return {cw, cw, ch};
+  const PixelFormatInfo* info = FindPixelFormat(format);
+  if (info == nullptr) return plane == 0 ? PlaneSize{w, 4 * w, h} : PlaneSize{0, 0, 0};
+  if (plane > 2) return {0, 0, 0};
+  const PlaneShape shape = PlaneShapeOf(*info, plane, w, h);
+  return {shape.width, shape.rowBytes, shape.rows};
 }
 
 const char* FormatName(int32_t format) {
-  switch (format) {
-    case XRGB1555:
-      return "XRGB1555";
-    case RGB565:
-      return "RGB565";
-    case RGB888:
-      return "RGB888";
-    case XRGB8888:
-      return "XRGB8888";
-    case Y8:
-      return "Y8";
-    case UYVY:
-      return "UYVY";
-    case YUYV:
-      return "YUYV";
-    case UnhandledFormat12:
-      return "Format12";
-    case YUV444Planar:
-      return "YUV444Planar";
-    case YUV422Planar:
-      return "YUV422Planar";
-    case YUV420Planar:
-      return "YUV420Planar";
-    case YUV411Planar:
-      return "YUV411Planar";
-    case YUV410Planar:
-      return "YUV410Planar";
-    default:
-      return "?";
-  }
+  const PixelFormatInfo* info = FindPixelFormat(format);
+  return info != nullptr ? info->name : "?";
 }
 
 ptrdiff_t PlanePitch(int32_t rowBytes, const FrameSpacing& spacing) {

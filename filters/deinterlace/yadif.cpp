@@ -25,17 +25,7 @@ bool AllocateRows(AlignedBuffer& buffer, int32_t rows, int32_t stride) {
 }
 
 ComponentLayout LayoutOf(VideoMode mode) {
-  switch (mode) {
-    case ModeLegacyRgb32:
-    case ModeXRGB8888:
-      return ComponentLayout::Rgb32;
-    case ModeYUYV:
-      return ComponentLayout::Yuyv;
-    case ModeUYVY:
-      return ComponentLayout::Uyvy;
-    default:
-      return ComponentLayout::Bytes;
-  }
+  return FindPixelFormat(FormatFromMode(mode))->components;
 }
 
 // The borders repeat the edge pixel so that the spatial step reads past the edges without tests.
@@ -44,6 +34,7 @@ void FillBorders(uint8_t* row, int32_t n, ComponentLayout layout) {
   uint8_t right[4] = {};
   switch (layout) {
     case ComponentLayout::Bytes:
+    case ComponentLayout::Packed:  // formats that are only passed through never come here
       std::memset(row - kBorder, row[0], kBorder);
       std::memset(row + n, row[n - 1], kBorder);
       return;

@@ -5,16 +5,7 @@
 #include <cstdint>
 
 #include "frame/cpu_features.h"
-
-// How a row's bytes split into component streams: a byte's horizontal neighbour is the same
-// component of the neighbouring pixel.
-enum class ComponentLayout : uint8_t {
-  Bytes,  // planar planes and Y8: every byte
-  Rgb32,  // B G R X: 4 bytes apart
-  Yuyv,   // Y0 U Y1 V: luma 2 bytes apart, chroma 4
-  Uyvy,   // U Y0 V Y1: luma 2 bytes apart, chroma 4
-};
-constexpr int kComponentLayouts = 4;
+#include "platform/pixel_formats.h"
 
 // Bytes from one sample of a component to the next one of the same component, at byte x.
 inline int ComponentStep(ComponentLayout layout, int x) {
