@@ -27,6 +27,20 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR WIN32)
   # expressions come out the same as on 64-bit builds.
   target_compile_options(tovra_core PUBLIC -msse2 -mfpmath=sse)
 endif()
+# Each instruction-set file (<name>_<set>.cpp) is built with its set's own flags, so that a
+# later AVX2 file gets them without raising the baseline of the rest of the module, which stays
+# SSE2. Such a file keeps its helpers internal (platform/sse2.h does), lest the linker pick its
+# copy of an inline function for code that runs on processors without the set.
+set(TOVRA_INSTRUCTION_SET_FLAGS_sse2 -msse2)
+set(TOVRA_INSTRUCTION_SET_FLAGS_avx2 -mavx2)
+foreach(set_name sse2 avx2)
+  set(set_sources ${TOVRA_CORE_SOURCES})
+  list(FILTER set_sources INCLUDE REGEX "_${set_name}\\.cpp$")
+  if(set_sources)
+    set_source_files_properties(${set_sources} PROPERTIES
+      COMPILE_OPTIONS "${TOVRA_INSTRUCTION_SET_FLAGS_${set_name}}")
+  endif()
+endforeach()
 if(WIN32)
   # A 32-bit Windows host may call the module on a 4-byte-aligned stack; SSE2 spills need 16.
   target_compile_options(tovra_core PRIVATE -mstackrealign)

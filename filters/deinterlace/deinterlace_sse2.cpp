@@ -1,48 +1,18 @@
 // Vector routines of Deinterlace. The MMX and integer-SSE paths are written with SSE2 registers
 // but keep the results of their own paths: the integer-SSE average rounds up like pavgb, the MMX
 // one truncates. Wider blocks than the original paths' are used where they give the same bytes.
-#include <emmintrin.h>
-
-#include <cstring>
-
 #include "filters/deinterlace/deinterlace_kernels.h"
+#include "platform/sse2.h"
 
 namespace {
 
-inline __m128i Load4(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return _mm_cvtsi32_si128(v);
-}
-
-inline void Store4(uint8_t* p, __m128i v) {
-  const int32_t w = _mm_cvtsi128_si32(v);
-  std::memcpy(p, &w, 4);
-}
-
-inline __m128i Load8(const uint8_t* p) {
-  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-}
-
-inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-
-inline __m128i LoadU(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-inline void StoreU(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-// floor((a + b) / 2): the rounding average minus the bit it rounded up.
-inline __m128i AverageDown(__m128i a, __m128i b) {
-  const __m128i one = _mm_set1_epi8(1);
-  return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-}
+using namespace sse2;
 
 // The 8- and 4-byte blocks and byte tail shared by the averages after their wide loop.
 template <bool kRoundUp>
 void AverageTail(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t i, size_t bytes) {
   const auto average = [](__m128i x, __m128i y) {
-    return kRoundUp ? _mm_avg_epu8(x, y) : AverageDown(x, y);
+    return kRoundUp ? AverageUp(x, y) : AverageDown(x, y);
   };
   for (; i + 8 <= bytes; i += 8) Store8(out + i, average(Load8(a + i), Load8(b + i)));
   for (; i + 4 <= bytes; i += 4) Store4(out + i, average(Load4(a + i), Load4(b + i)));
@@ -73,16 +43,14 @@ inline __m128i Trilinear8(__m128i above, __m128i middle, __m128i below) {
 void AverageRowsRoundUpAligned16(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
   size_t i = 0;
   for (; i + 16 <= bytes; i += 16) {
-    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a + i));
-    const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b + i));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out + i), _mm_avg_epu8(x, y));
+    StoreAligned(out + i, AverageUp(LoadAligned(a + i), LoadAligned(b + i)));
   }
   AverageTail<true>(out, a, b, i, bytes);
 }
 
 void AverageRowsRoundUpUnaligned16(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
   size_t i = 0;
-  for (; i + 16 <= bytes; i += 16) StoreU(out + i, _mm_avg_epu8(LoadU(a + i), LoadU(b + i)));
+  for (; i + 16 <= bytes; i += 16) Store(out + i, AverageUp(Load(a + i), Load(b + i)));
   AverageTail<true>(out, a, b, i, bytes);
 }
 
@@ -93,7 +61,7 @@ void AverageRowsRoundUpBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, 
 
 void AverageRowsRoundDownBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
   size_t i = 0;
-  for (; i + 16 <= bytes; i += 16) StoreU(out + i, AverageDown(LoadU(a + i), LoadU(b + i)));
+  for (; i + 16 <= bytes; i += 16) Store(out + i, AverageDown(Load(a + i), Load(b + i)));
   AverageTail<false>(out, a, b, i, bytes);
 }
 
@@ -101,7 +69,7 @@ void TrilinearRowBlocks(uint8_t* out, const uint8_t* above, const uint8_t* middl
                         const uint8_t* below, size_t bytes) {
   size_t i = 0;
   for (; i + 16 <= bytes; i += 16)
-    StoreU(out + i, Trilinear16(LoadU(above + i), LoadU(middle + i), LoadU(below + i)));
+    Store(out + i, Trilinear16(Load(above + i), Load(middle + i), Load(below + i)));
   for (; i + 8 <= bytes; i += 8) {
     const __m128i v = Trilinear8(Load8(above + i), Load8(middle + i), Load8(below + i));
     Store8(out + i, _mm_packus_epi16(v, v));

@@ -8,13 +8,12 @@
 
 #include "filters/deinterlace/comb_map.h"
 #include "filters/deinterlace/smart_deinterlace_kernels.h"
+#include "platform/sse2.h"
 
 namespace {
 
-inline __m128i LoadU(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void StoreU(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using sse2::Load;
+using sse2::Store;
 
 // All ones in the 32-bit lanes of pixels that are not combed, zero in the others.
 inline __m128i NotCombed(__m128i above, __m128i row, __m128i below, __m128i threshold) {
@@ -52,16 +51,16 @@ void SmartPassRoundUpSse2(uint8_t* blend, uint8_t* map, const uint8_t* above, co
     __m128i flags[4];
     for (int k = 0; k < 4; ++k) {
       const int32_t i = 4 * x + 16 * k;
-      const __m128i a = LoadU(above + i), v = LoadU(row + i), b = LoadU(below + i);
-      StoreU(blend + i, _mm_avg_epu8(v, b));
+      const __m128i a = Load(above + i), v = Load(row + i), b = Load(below + i);
+      Store(blend + i, _mm_avg_epu8(v, b));
       flags[k] = NotCombed(a, v, b, t);
     }
-    StoreU(map + x, MapBytes(flags[0], flags[1], flags[2], flags[3]));
+    Store(map + x, MapBytes(flags[0], flags[1], flags[2], flags[3]));
   }
   for (; x + 4 <= pixels; x += 4) {
     const int32_t i = 4 * x;
-    const __m128i a = LoadU(above + i), v = LoadU(row + i), b = LoadU(below + i);
-    StoreU(blend + i, _mm_avg_epu8(v, b));
+    const __m128i a = Load(above + i), v = Load(row + i), b = Load(below + i);
+    Store(blend + i, _mm_avg_epu8(v, b));
     const __m128i flags = NotCombed(a, v, b, t);
     const int32_t bytes = _mm_cvtsi128_si32(MapBytes(flags, flags, flags, flags));
     std::memcpy(map + x, &bytes, 4);
@@ -74,7 +73,7 @@ void SmartBlendRoundUpSse2(uint8_t* blend, const uint8_t* row, const uint8_t* be
                            int32_t pixels) {
   int32_t x = 0;
   for (; x + 4 <= pixels; x += 4)
-    StoreU(blend + 4 * x, _mm_avg_epu8(LoadU(row + 4 * x), LoadU(below + 4 * x)));
+    Store(blend + 4 * x, _mm_avg_epu8(Load(row + 4 * x), Load(below + 4 * x)));
   SmartBlendRoundUp(blend + 4 * x, row + 4 * x, below + 4 * x, pixels - x);
 }
 
@@ -82,10 +81,10 @@ void SmartSelectSse2(uint8_t* out, const uint8_t* source, const uint8_t* blend, 
                      int32_t pixels) {
   int32_t x = 0;
   for (; x + 16 <= pixels; x += 16) {
-    __m128i bytes = LoadU(map + x);
+    __m128i bytes = Load(map + x);
     for (int k = 0; k < 4; ++k) {
       const int32_t i = 4 * x + 16 * k;
-      StoreU(out + i, Choose(KeepMask(bytes), LoadU(source + i), LoadU(blend + i)));
+      Store(out + i, Choose(KeepMask(bytes), Load(source + i), Load(blend + i)));
       bytes = _mm_srli_si128(bytes, 4);
     }
   }
@@ -93,7 +92,7 @@ void SmartSelectSse2(uint8_t* out, const uint8_t* source, const uint8_t* blend, 
     int32_t four;
     std::memcpy(&four, map + x, 4);
     const int32_t i = 4 * x;
-    StoreU(out + i, Choose(KeepMask(_mm_cvtsi32_si128(four)), LoadU(source + i), LoadU(blend + i)));
+    Store(out + i, Choose(KeepMask(_mm_cvtsi32_si128(four)), Load(source + i), Load(blend + i)));
   }
   SmartSelect(out + 4 * x, source + 4 * x, blend + 4 * x, map + x, pixels - x);
 }

@@ -1,21 +1,10 @@
 // SSE2 twins of the Yadif row routines, 16 bytes per step.
-#include <emmintrin.h>
-
 #include "filters/deinterlace/yadif_kernels.h"
+#include "platform/sse2.h"
 
 namespace {
 
-inline __m128i Load(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline __m128i AbsDiff(__m128i a, __m128i b) {
-  return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-}
-// mask ? a : b, with mask bits all set or all clear per lane
-inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
-  return _mm_xor_si128(b, _mm_and_si128(mask, _mm_xor_si128(a, b)));
-}
+using namespace sse2;
 
 void AbsDiffBlocks(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t n) {
   for (int32_t x = 0; x < n; x += 16) Store(out + x, AbsDiff(Load(a + x), Load(b + x)));

@@ -4,6 +4,7 @@
 
 #include "filters/noise/median_kernels.h"
 #include "filters/noise/median_networks.h"
+#include "platform/sse2.h"
 
 namespace {
 
@@ -13,15 +14,12 @@ struct Sse2Lanes {
   static Value Max(Value a, Value b) { return _mm_max_epu8(a, b); }
 };
 
-inline __m128i Load(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using sse2::Load;
+using sse2::Store;
 
 // MedianDecision on sixteen samples: keep where |median - sample| <= threshold.
 inline __m128i Decide(__m128i sample, __m128i median, __m128i threshold, __m128i mark) {
-  const __m128i difference =
-      _mm_or_si128(_mm_subs_epu8(sample, median), _mm_subs_epu8(median, sample));
+  const __m128i difference = sse2::AbsDiff(sample, median);
   const __m128i keep = _mm_cmpeq_epi8(_mm_subs_epu8(difference, threshold), _mm_setzero_si128());
   const __m128i replacement = _mm_or_si128(median, mark);
   return _mm_or_si128(_mm_and_si128(keep, sample), _mm_andnot_si128(keep, replacement));
