@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz/memory_file.h"
-#include "host/raw_video.h"
+#include "tovra/io/raw_video.h"
 
 namespace {
 

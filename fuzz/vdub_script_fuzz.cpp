@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/cli_errors.h"
-#include "host/cli_script.h"
 #include "host/script_call.h"
+#include "tovra/cli_errors.h"
+#include "tovra/cli_script.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "fuzz/memory_file.h"
-#include "host/raw_video.h"
-#include "host/y4m_header.h"
-#include "host/y4m_reader.h"
+#include "tovra/io/raw_video.h"
+#include "tovra/io/y4m_header.h"
+#include "tovra/io/y4m_reader.h"
 
 namespace {
 

@@ -11,6 +11,12 @@ scripts/install_deps.sh
 # Layout is clang-format's (the repository's .clang-format).
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+# The substitute host library stays free of FFmpeg; the program's video I/O lives in tovra/io.
+if git grep -nE '#include <lib(av|sw)[a-z]*/' -- host/; then
+  echo "FAIL: an FFmpeg header is included under host/" >&2
+  exit 1
+fi
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,4 +1,0 @@
-// tovra: the command-line host of the TOVRA filter module.
-#include "host/cli_app.h"
-
-int main(int argc, char** argv) { return tovra::RunCommandLine(argc, argv); }

@@ -1,0 +1,211 @@
+#include "tovra/chain.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/host_error.h"
+#include "platform/frame_records.h"
+#include "tovra/io/video_format.h"
+
+namespace tovra {
+
+namespace {
+
+constexpr int32_t kAllChainFormats[] = {
+    XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar, YUV410Planar};
+
+// Chroma resolution as log2 steps down from full, horizontally and vertically; RGB counts as
+// full resolution, grey as none at all.
+struct Chroma {
+  int horizontal, vertical;
+  bool rgb;
+};
+Chroma ChromaOf(int32_t format) {
+  switch (format) {
+    case XRGB8888:
+      return {0, 0, true};
+    case YUYV:
+    case UYVY:
+    case YUV422Planar:
+      return {1, 0, false};
+    case YUV420Planar:
+      return {1, 1, false};
+    case YUV411Planar:
+      return {2, 0, false};
+    case YUV410Planar:
+      return {2, 2, false};
+    case Y8:
+      return {4, 4, false};
+    default:
+      return {0, 0, false};
+  }
+}
+
+int Distance(int32_t from, int32_t to) {
+  if (from == to) return 0;
+  const Chroma a = ChromaOf(from), b = ChromaOf(to);
+  // Losing chroma costs more than gaining it; packed and planar of one kind are neighbours.
+  const int dh = b.horizontal - a.horizontal, dv = b.vertical - a.vertical;
+  int cost = 4 * (std::max(dh, 0) + std::max(dv, 0)) + 2 * (std::max(-dh, 0) + std::max(-dv, 0));
+  cost += 1;
+  if (a.rgb != b.rgb) cost += 3;
+  return cost;
+}
+
+std::string FormatList(const std::vector<int32_t>& formats) {
+  std::string list;
+  for (size_t i = 0; i < formats.size(); ++i) {
+    if (i) list += i + 1 == formats.size() ? " or " : ", ";
+    list += ChainFormatName(formats[i]);
+  }
+  return list;
+}
+
+const char* NameOf(int32_t format) {
+  return IsChainFormat(format) ? ChainFormatName(format) : FormatName(format);
+}
+
+}  // namespace
+
+int32_t NearestAcceptedFormat(int32_t format, const std::vector<int32_t>& accepted) {
+  int32_t best = accepted.front();
+  for (const int32_t candidate : accepted)
+    if (Distance(format, candidate) < Distance(format, best)) best = candidate;
+  return best;
+}
+
+FilterChain::FilterChain(const Host& host, const std::vector<ChainLink>& links) : host_(host) {
+  filters_.reserve(links.size());
+  for (const ChainLink& link : links) {
+    const std::string name = link.definition->name ? link.definition->name : "?";
+    try {
+      filters_.emplace_back(host, *link.definition);
+    } catch (const HostError& error) {
+      throw ChainError(name, error.what());
+    } catch (const ConstructFailed&) {
+      throw ChainError(name, "the filter could not be created");
+    }
+    names_.push_back(name);
+    for (const ConfigCall& call : link.configCalls) {
+      try {
+        filters_.back().CallScript(call.text);
+      } catch (const ScriptError& error) {
+        const std::string where = call.where.empty() ? "" : call.where + ": ";
+        throw ConfigError(name, where + "bad Config text '" + call.text + "': " + error.what());
+      } catch (const HostError& error) {
+        throw ChainError(name, error.what());
+      }
+    }
+  }
+}
+
+FilterChain::~FilterChain() {
+  // Instances are destroyed last first, as a host tears its chain down.
+  while (!filters_.empty()) filters_.pop_back();
+}
+
+std::vector<int32_t> FilterChain::AcceptedFormats(size_t index, StreamFormat like) {
+  std::vector<int32_t> accepted;
+  if (host_.interfaceVersion() < 12) {
+    accepted.push_back(XRGB8888);  // an old host only has the 32-bit bitmap
+    return accepted;
+  }
+  for (const int32_t format : kAllChainFormats) {
+    like.format = format;
+    try {
+      if (filters_[index].DescribeOutput(like, spacing_, spacing_).supported)
+        accepted.push_back(format);
+    } catch (const std::exception&) {
+      // A format the filter cannot even be described with is not one it accepts.
+    }
+  }
+  return accepted;
+}
+
+void FilterChain::Describe(const StreamFormat& input, const FrameSpacing& spacing,
+                           bool autoConvert) {
+  steps_.clear();
+  input_ = input;
+  spacing_ = spacing;
+  StreamFormat current = input;
+  for (size_t i = 0; i < filters_.size(); ++i) {
+    HostedFilter& filter = filters_[i];
+    auto describe = [&](const StreamFormat& source) {
+      try {
+        return filter.DescribeOutput(source, spacing, spacing);
+      } catch (const HostError& error) {
+        throw ChainError(names_[i], error.what());
+      } catch (const std::logic_error& error) {
+        throw ChainError(names_[i], error.what());
+      }
+    };
+    OutputDescription out = describe(current);
+    if (!out.supported) {
+      const std::vector<int32_t> accepted = AcceptedFormats(i, current);
+      if (accepted.empty())
+        throw ChainError(names_[i], std::string("refuses ") + NameOf(current.format) +
+                                        " frames, and every other format tovra offers");
+      if (!autoConvert) {
+        const char* hint = i == 0 ? "choose one with --format, or let tovra convert with "
+                                    "--auto-convert"
+                                  : "let tovra convert with --auto-convert";
+        throw ChainError(names_[i], std::string("refuses ") + NameOf(current.format) +
+                                        " frames; it accepts " + FormatList(accepted) + " (" +
+                                        hint + ")");
+      }
+      ChainStep conversion;
+      conversion.conversion = true;
+      conversion.name = "convert";
+      conversion.input = current;
+      current.format = NearestAcceptedFormat(current.format, accepted);
+      conversion.output = current;
+      steps_.push_back(conversion);
+      out = describe(current);
+      if (!out.supported)
+        throw ChainError(names_[i], std::string("refuses ") + NameOf(current.format) + " frames");
+    }
+    ChainStep step;
+    step.filter = i;
+    step.name = names_[i];
+    step.input = current;
+    step.output = out.stream;
+    if (host_.interfaceVersion() < 12) {
+      // An old host's records carry no rate and no count: its filters keep both as they come.
+      step.output.frameRateNumerator = current.frameRateNumerator;
+      step.output.frameRateDenominator = current.frameRateDenominator;
+      step.output.frameCount = current.frameCount;
+    }
+    step.lag = out.lag;
+    step.separateBuffers = out.separateBuffers;
+    step.selectsFrames = filter.definition().prefetchWithPrefetcher != nullptr;
+    steps_.push_back(step);
+    current = step.output;
+  }
+  output_ = current;
+}
+
+void FilterChain::Start() {
+  for (size_t i = 0; i < filters_.size(); ++i) {
+    try {
+      filters_[i].Start();
+    } catch (const HostError& error) {
+      // The filters already started are ended when their instances go.
+      throw ChainError(names_[i], error.what());
+    } catch (const std::logic_error& error) {
+      throw ChainError(names_[i], error.what());
+    }
+  }
+}
+
+void FilterChain::End() {
+  for (size_t i = 0; i < filters_.size(); ++i) {
+    if (!filters_[i].started()) continue;
+    try {
+      filters_[i].End();
+    } catch (const HostError& error) {
+      throw ChainError(names_[i], error.what());
+    }
+  }
+}
+
+}  // namespace tovra

@@ -1,0 +1,214 @@
+#include "tovra/chain_runner.h"
+
+#include <deque>
+
+#include "host/host_error.h"
+#include "host/recording_prefetcher.h"
+#include "tovra/io/video_format.h"
+
+namespace tovra {
+
+namespace {
+
+bool HasPitches(const Frame& frame, const PlanePitches& pitches) {
+  for (int p = 0; p < frame.planeCount(); ++p)
+    if (frame.pitch(p) != pitches.pitch[p]) return false;
+  return true;
+}
+
+}  // namespace
+
+Frame Relaid(const Frame& frame, const FrameSpacing& spacing) {
+  Frame copy(frame.format(), frame.width(), frame.height(), spacing);
+  uint8_t* data[4] = {};
+  int linesize[4] = {};
+  for (int p = 0; p < copy.planeCount(); ++p) {
+    data[p] = copy.plane(p);
+    linesize[p] = static_cast<int>(copy.pitch(p));
+  }
+  CopyPicture(AvPictureOf(frame), data, linesize);
+  return copy;
+}
+
+class ChainRunner::Stage {
+ public:
+  virtual ~Stage() = default;
+  virtual std::optional<ChainFrame> Next() = 0;
+};
+
+namespace {
+
+class FeedStage final : public ChainRunner::Stage {
+ public:
+  explicit FeedStage(ChainRunner::Feed feed) : feed_(std::move(feed)) {}
+  std::optional<ChainFrame> Next() override {
+    std::optional<Frame> frame = feed_();
+    if (!frame) return std::nullopt;
+    return ChainFrame{std::move(*frame), count_++};
+  }
+  int64_t count() const { return count_; }
+
+ private:
+  ChainRunner::Feed feed_;
+  int64_t count_ = 0;
+};
+
+// A pixel-format conversion the host put in front of a filter.
+class ConvertStage final : public ChainRunner::Stage {
+ public:
+  ConvertStage(ChainRunner::Stage& upstream, const ChainStep& step, const FrameSpacing& spacing,
+               ColorInfo color)
+      : upstream_(upstream), step_(step), spacing_(spacing), color_(color) {}
+  std::optional<ChainFrame> Next() override {
+    std::optional<ChainFrame> in = upstream_.Next();
+    if (!in) return std::nullopt;
+    ChainFrame out{Frame(step_.output.format, step_.output.width, step_.output.height, spacing_),
+                   in->origin};
+    converter_.Convert(AvPictureOf(in->frame), color_, out.frame);
+    return out;
+  }
+
+ private:
+  ChainRunner::Stage& upstream_;
+  ChainStep step_;
+  FrameSpacing spacing_;
+  ColorInfo color_;
+  FrameConverter converter_;
+};
+
+class FilterStage final : public ChainRunner::Stage {
+ public:
+  FilterStage(ChainRunner::Stage& upstream, HostedFilter& filter, const ChainStep& step,
+              const FrameSpacing& spacing)
+      : upstream_(upstream),
+        filter_(filter),
+        step_(step),
+        spacing_(spacing),
+        sourcePitches_(PitchesFor(step.input.format, step.input.width, step.input.height, spacing)),
+        repeatsLeft_(step.lag) {}
+
+  std::optional<ChainFrame> Next() override {
+    for (;;) {
+      std::optional<ChainFrame> input = NextInput();
+      if (!input) return std::nullopt;
+      origins_.push_back(input->origin);
+      // A filter sees its input stream's numbers: the frame it selected, or its call count.
+      Frame output =
+          RunOnce(std::move(input->frame), step_.selectsFrames ? selectedFrame_ : calls_);
+      ++calls_;
+      // The first `lag` calls only fill the filter's history.
+      if (calls_ <= step_.lag) continue;
+      const int64_t origin = origins_.front();
+      origins_.pop_front();
+      return ChainFrame{std::move(output), origin};
+    }
+  }
+
+ private:
+  std::optional<ChainFrame> NextInput() {
+    if (!inputEnded_) {
+      std::optional<ChainFrame> input = step_.selectsFrames ? Selected() : upstream_.Next();
+      if (input) {
+        if (step_.lag > 0) last_ = ChainFrame{input->frame, input->origin};
+        return input;
+      }
+      inputEnded_ = true;
+    }
+    // At the end of the input the last frame is fed again `lag` times.
+    if (repeatsLeft_ > 0 && last_) {
+      --repeatsLeft_;
+      return ChainFrame{last_->frame, last_->origin};
+    }
+    return std::nullopt;
+  }
+
+  // The source frame the filter asks for as the source of its output frame `calls_`.
+  std::optional<ChainFrame> Selected() {
+    const int64_t declared = step_.output.frameCount;
+    if (declared >= 0 && calls_ >= declared) return std::nullopt;
+    RecordingPrefetcher prefetcher;
+    try {
+      filter_.Prefetch(calls_, prefetcher);
+    } catch (const HostError& error) {
+      throw ChainError(step_.name, error.what());
+    }
+    if (prefetcher.calls.empty())
+      throw ChainError(step_.name,
+                       "named no source frame for output frame " + std::to_string(calls_));
+    const int64_t wanted = prefetcher.calls.front().frame;
+    selectedFrame_ = wanted;
+    if (wanted < 0)
+      throw ChainError(step_.name, "asked for source frame " + std::to_string(wanted));
+    if (held_ && wanted < heldIndex_)
+      throw ChainError(step_.name, "asked for source frame " + std::to_string(wanted) +
+                                       " after frame " + std::to_string(heldIndex_) +
+                                       "; frames go through the chain only once, in order");
+    while (!held_ || heldIndex_ < wanted) {
+      std::optional<ChainFrame> next = upstream_.Next();
+      if (!next) return std::nullopt;  // the source ended before the frame asked for
+      held_ = std::move(next);
+      ++heldIndex_;
+    }
+    // The held frame may be asked for again: the filter gets a copy.
+    return ChainFrame{held_->frame, held_->origin};
+  }
+
+  Frame RunOnce(Frame source, int64_t frameNumber) {
+    if (!HasPitches(source, sourcePitches_)) source = Relaid(source, spacing_);
+    try {
+      if (step_.separateBuffers) {
+        Frame destination = filter_.MakeDestinationFrame();
+        filter_.Run(source, destination, frameNumber);
+        return destination;
+      }
+      filter_.Run(source, source, frameNumber);
+      return source;
+    } catch (const HostError& error) {
+      throw ChainError(step_.name, error.what());
+    } catch (const std::logic_error& error) {
+      throw ChainError(step_.name, error.what());
+    }
+  }
+
+  ChainRunner::Stage& upstream_;
+  HostedFilter& filter_;
+  ChainStep step_;
+  FrameSpacing spacing_;
+  PlanePitches sourcePitches_;
+  int64_t calls_ = 0;
+  int32_t repeatsLeft_;
+  bool inputEnded_ = false;
+  std::optional<ChainFrame> last_;
+  std::deque<int64_t> origins_;
+  std::optional<ChainFrame> held_;
+  int64_t heldIndex_ = -1;
+  int64_t selectedFrame_ = 0;
+};
+
+}  // namespace
+
+ChainRunner::ChainRunner(FilterChain& chain, Feed feed, ColorInfo color) {
+  stages_.push_back(std::make_unique<FeedStage>(std::move(feed)));
+  for (const ChainStep& step : chain.steps()) {
+    Stage& upstream = *stages_.back();
+    if (step.conversion)
+      stages_.push_back(std::make_unique<ConvertStage>(upstream, step, chain.spacing(), color));
+    else
+      stages_.push_back(std::make_unique<FilterStage>(upstream, chain.filter(step.filter), step,
+                                                      chain.spacing()));
+  }
+}
+
+ChainRunner::~ChainRunner() = default;
+
+std::optional<ChainFrame> ChainRunner::Next() {
+  std::optional<ChainFrame> frame = stages_.back()->Next();
+  if (frame) ++framesOut_;
+  return frame;
+}
+
+int64_t ChainRunner::framesIn() const {
+  return static_cast<const FeedStage&>(*stages_.front()).count();
+}
+
+}  // namespace tovra

@@ -1,0 +1,225 @@
+#include "tovra/cli_app.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "host/host_error.h"
+#include "tovra/chain.h"
+#include "tovra/chain_pipeline.h"
+#include "tovra/cli_commands.h"
+#include "tovra/cli_errors.h"
+#include "tovra/cli_signals.h"
+#include "tovra/io/video_format.h"
+#include "tovra/io/video_stream.h"
+
+namespace tovra {
+
+namespace {
+
+constexpr const char* kDescription =
+    "tovra runs chains of TOVRA video filters (the Filtres_TOVRA.vdf module) on real video.";
+
+constexpr const char* kFooter = R"TEXT(Examples:
+  tovra demo
+  tovra list
+  tovra describe -f "remove frames" -c "Config(3, 1 , 5)"
+  tovra run -i clip.mp4 -f "remove frames" -c "Config(3, 1 , 5)" -o clip.mkv
+  tovra run -i capture.avi --script chain.vcf --format xrgb8888 -o cleaned.mkv
+  ffmpeg -i in.mov -f yuv4mpegpipe - | tovra run -i - -f "remove frames" -o - | ffplay -)TEXT";
+
+void AddHostOptions(CLI::App* command, HostArgs& host) {
+  command->add_option("--module", host.module, "Filter module file (default: beside tovra)");
+  command
+      ->add_option("--host-api", host.hostApi,
+                   "Host interface version offered to the module (the host works at the lower "
+                   "of it and the module's answer); below 12 only the legacy bottom-up 32-bit "
+                   "bitmap")
+      ->check(CLI::Range(9, 20))
+      ->default_val(20);
+  command
+      ->add_option("--cpu", host.cpu,
+                   "Processor features reported to the filters: auto, none, or a list of "
+                   "mmx,isse,sse2")
+      ->default_val("auto");
+  command->add_option("--pitch-pad", host.pitchPad, "Extra bytes at the end of every frame row")
+      ->check(CLI::Range(0, 4096))
+      ->default_val(0);
+  command->add_flag("-q,--quiet", host.quiet, "No progress, summary or warnings");
+}
+
+struct ChainOptions {
+  CLI::Option* filter = nullptr;
+  CLI::Option* config = nullptr;
+  std::vector<std::string> filters, configs;
+};
+
+void AddChainOptions(CLI::App* command, ChainArgs& chain, ChainOptions& options) {
+  options.filter = command
+                       ->add_option("-f,--filter", options.filters,
+                                    "Add a filter: its name (\"Remove Frames v1.0.0\") or a "
+                                    "prefix naming one filter (\"remove frames\")")
+                       ->expected(1)
+                       ->take_all();
+  options.config = command
+                       ->add_option("-c,--config", options.configs,
+                                    "Configure the filter added last: 'Config(3, 1 , 5)'")
+                       ->expected(1)
+                       ->take_all();
+  command
+      ->add_option("--script", chain.script,
+                   "VirtualDub script with filters.Add(...) and instance[N].Config(...) lines")
+      ->check(CLI::ExistingFile);
+  command->add_flag("--auto-convert", chain.autoConvert,
+                    "Convert the pixel format in front of a filter that refuses the one it gets");
+}
+
+// -f and -c in the order they were typed.
+void CollectChain(const CLI::App* command, const ChainOptions& options, ChainArgs& chain) {
+  size_t filterIndex = 0, configIndex = 0;
+  const auto& filterResults = options.filter->results();
+  const auto& configResults = options.config->results();
+  for (const CLI::Option* option : command->parse_order()) {
+    if (option == options.filter && filterIndex < filterResults.size())
+      chain.items.emplace_back('f', filterResults[filterIndex++]);
+    else if (option == options.config && configIndex < configResults.size())
+      chain.items.emplace_back('c', configResults[configIndex++]);
+  }
+}
+
+void AddInputOptions(CLI::App* command, InputArgs& input) {
+  command
+      ->add_option("-i,--input", input.input,
+                   "Input: a video file, - for Y4M on standard input, demo:telecine or "
+                   "demo:interlaced")
+      ->required();
+  command->add_option("--raw", input.raw,
+                      "The input is headerless raw frames: WxH:FORMAT[:RATE], e.g. "
+                      "720x480:yuv420p:30000/1001");
+  command->add_option("--frames", input.frames, "Read at most N input frames")
+      ->check(CLI::NonNegativeNumber);
+  command->add_option("--format", input.format,
+                      "Pixel format fed to the chain: " + ChainFormatList() +
+                          " (default: the input's own, or the nearest)");
+}
+
+std::string CommandName(const CLI::App& app) {
+  for (const CLI::App* command : app.get_subcommands()) return " " + command->get_name();
+  return "";
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  // FFmpeg's own lines stay quiet: tovra says what went wrong in one line of its own, with
+  // what the demuxer logged (see DecoderSource).
+  av_log_set_level(AV_LOG_QUIET);
+  CLI::App app{kDescription, "tovra"};
+  app.footer(kFooter);
+  app.require_subcommand(1);
+
+  HostArgs listHost;
+  CLI::App* list = app.add_subcommand("list", "One line per filter: index, name, description");
+  AddHostOptions(list, listHost);
+
+  DescribeArgs describe;
+  CLI::App* describeCommand =
+      app.add_subcommand("describe", "Print a filter's settings line and script line");
+  AddHostOptions(describeCommand, describe.host);
+  describeCommand->add_option("-f,--filter", describe.filter, "The filter")->required();
+  describeCommand->add_option("-c,--config", describe.calls, "Config call(s) to apply first")
+      ->expected(1)
+      ->take_all();
+
+  RunArgs run;
+  ChainOptions runChain;
+  CLI::App* runCommand = app.add_subcommand("run", "Run a filter chain over a video");
+  AddInputOptions(runCommand, run.input);
+  runCommand
+      ->add_option("-o,--output", run.output,
+                   "Output: .y4m, .raw/.yuv/.rgb, .mkv/.avi (FFV1), .mp4 (H.264), - or null")
+      ->required();
+  AddChainOptions(runCommand, run.chain, runChain);
+  runCommand->add_option("--preview", run.preview, "Also write a before/after PNG of one frame");
+  runCommand->add_option("--preview-frame", run.previewFrame, "Output frame of the preview")
+      ->check(CLI::NonNegativeNumber);
+  AddHostOptions(runCommand, run.host);
+
+  RunArgs preview;
+  ChainOptions previewChain;
+  CLI::App* previewCommand =
+      app.add_subcommand("preview", "Write one frame before and after the chain, side by side");
+  AddInputOptions(previewCommand, preview.input);
+  AddChainOptions(previewCommand, preview.chain, previewChain);
+  previewCommand->add_option("--frame", preview.previewFrame, "Output frame to show")
+      ->check(CLI::NonNegativeNumber)
+      ->default_val(0);
+  previewCommand->add_option("-o,--output", preview.preview, "The PNG file")->required();
+  AddHostOptions(previewCommand, preview.host);
+
+  DemoArgs demo;
+  CLI::App* demoCommand = app.add_subcommand(
+      "demo", "Run the showcase chain on demo:telecine: writes demo.mkv and demo.png");
+  AddHostOptions(demoCommand, demo.host);
+  demoCommand->add_option("-o,--output", demo.output, "The video file")->default_val("demo.mkv");
+  demoCommand->add_option("--preview", demo.preview, "The preview PNG")->default_val("demo.png");
+  demoCommand->add_option("--frames", demo.frames, "Demo length in frames (default 300)")
+      ->check(CLI::NonNegativeNumber);
+  CLI::Option* demoPreviewFrame =
+      demoCommand
+          ->add_option("--preview-frame", demo.previewFrame,
+                       "Output frame of the preview (default 42, or the last of a shorter demo)")
+          ->check(CLI::NonNegativeNumber)
+          ->default_val(42);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "tovra: %s; see 'tovra%s --help'\n", error.what(),
+                 CommandName(app).c_str());
+    return kExitUsage;
+  }
+
+  InstallStopHandlers();
+  const std::string help = CommandName(app);
+  try {
+    if (app.got_subcommand(list)) return ListCommand(listHost, stdout);
+    if (app.got_subcommand(describeCommand)) return DescribeCommand(describe, stdout);
+    if (app.got_subcommand(runCommand)) {
+      CollectChain(runCommand, runChain, run.chain);
+      return RunCommand(run);
+    }
+    if (app.got_subcommand(previewCommand)) {
+      CollectChain(previewCommand, previewChain, preview.chain);
+      return PreviewCommand(preview);
+    }
+    demo.previewFrameGiven = demoPreviewFrame->count() > 0;
+    return DemoCommand(demo, stdout);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "tovra: %s; see 'tovra%s --help'\n", error.what(), help.c_str());
+    return kExitUsage;
+  } catch (const ConfigError& error) {
+    std::fprintf(stderr, "tovra: %s: %s; see 'tovra%s --help'\n", error.filter().c_str(),
+                 error.what(), help.c_str());
+    return kExitUsage;
+  } catch (const ChainError& error) {
+    std::fprintf(stderr, "tovra: %s: %s\n", error.filter().c_str(), error.what());
+    return kExitFailure;
+  } catch (const Interrupted&) {
+    std::fprintf(stderr, "tovra: interrupted; no output was left behind\n");
+    return kExitInterrupted;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tovra: %s\n", error.what());
+    return kExitFailure;
+  }
+}
+
+}  // namespace tovra

@@ -1,0 +1,338 @@
+#include "tovra/cli_commands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/frame_records.h"
+#include "tovra/chain.h"
+#include "tovra/chain_pipeline.h"
+#include "tovra/cli_errors.h"
+#include "tovra/cli_filter_names.h"
+#include "tovra/cli_progress.h"
+#include "tovra/cli_script.h"
+#include "tovra/cli_signals.h"
+#include "tovra/io/png_preview.h"
+#include "tovra/io/video_input.h"
+#include "tovra/io/video_output.h"
+
+namespace tovra {
+
+namespace {
+
+std::string FirstLine(const char* text) {
+  const std::string all = text ? text : "";
+  return all.substr(0, all.find('\n'));
+}
+
+std::string ShapeText(int32_t width, int32_t height, int32_t format) {
+  return std::to_string(width) + "x" + std::to_string(height) + " " +
+         (IsChainFormat(format) ? ChainFormatName(format) : FormatName(format));
+}
+
+std::string RateOf(const StreamFormat& stream) {
+  return RateText({stream.frameRateNumerator, stream.frameRateDenominator});
+}
+
+void Warn(const HostArgs& host, const std::string& message) {
+  if (!host.quiet) std::fprintf(stderr, "tovra: warning: %s\n", message.c_str());
+}
+
+void Note(const HostArgs& host, const std::string& message) {
+  if (!host.quiet) std::fprintf(stderr, "tovra: %s\n", message.c_str());
+}
+
+// The links of the chain: the script's filters first, then -f / -c in command-line order.
+std::vector<ChainLink> BuildLinks(const FilterModule& module, const ChainArgs& args,
+                                  const HostArgs& host) {
+  const std::vector<const FilterDefinition*> definitions = module.Definitions();
+  std::vector<ChainLink> links;
+  if (!args.script.empty()) {
+    const ScriptChain script = ReadVirtualDubScript(args.script);
+    for (const std::string& warning : script.warnings) Warn(host, warning);
+    for (const ScriptFilter& filter : script.filters) {
+      ChainLink link;
+      try {
+        link.definition = ResolveFilterName(definitions, filter.name);
+      } catch (const UsageError& error) {
+        throw UsageError(args.script + ":" + std::to_string(filter.line) + ": " + error.what());
+      }
+      for (const ScriptFilter::Call& call : filter.calls)
+        link.configCalls.push_back({call.text, args.script + ":" + std::to_string(call.line)});
+      links.push_back(std::move(link));
+    }
+  }
+  for (const auto& [kind, text] : args.items) {
+    if (kind == 'f') {
+      links.push_back({ResolveFilterName(definitions, text), {}});
+    } else {
+      if (links.empty()) throw UsageError("-c '" + text + "' comes before any -f filter");
+      links.back().configCalls.push_back({ConfigCallText(text), ""});
+    }
+  }
+  return links;
+}
+
+std::optional<int32_t> ChainFormatArg(const std::string& text, const HostArgs& host) {
+  std::optional<int32_t> format;
+  if (!text.empty()) {
+    format = ChainFormatFromName(text);
+    if (!format)
+      throw UsageError("--format: unknown format '" + text + "' (one of " + ChainFormatList() +
+                       ")");
+  }
+  if (host.hostApi < 12) {
+    // An old host has nothing but its 32-bit bitmap.
+    if (format && *format != XRGB8888)
+      throw UsageError("--host-api " + std::to_string(host.hostApi) +
+                       " offers only xrgb8888 frames (--format " + text + ")");
+    format = XRGB8888;
+  }
+  return format;
+}
+
+struct Job {
+  HostArgs host;
+  ChainArgs chain;
+  InputArgs input;
+  std::string output;
+  std::string preview;
+  std::optional<int64_t> previewFrame;
+  // The preview frame is only a default: a shorter output shows its last frame instead.
+  bool previewFrameIsDefault = false;
+  bool previewOnly = false;
+  FILE* report = stderr;
+};
+
+struct JobResult {
+  PipelineResult pipeline;
+  StreamInfo input;
+  StreamFormat chainInput;
+  StreamFormat chainOutput;
+  std::vector<std::string> steps;  // "Remove Frames v1.0.0: Offset : 3 ..." per filter
+  std::string sinkKind;
+  std::optional<int64_t> previewFrame;  // the output frame shown in the preview
+  double seconds = 0;
+};
+
+JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::string>>& named) {
+  if (!job.output.empty() && !OutputKindOf(job.output))
+    throw UsageError("cannot tell the output format of '" + job.output + "' (" + OutputKindList() +
+                     ")");
+  if (job.input.input.empty()) throw UsageError("no input (-i)");
+  std::optional<RawLayout> raw;
+  if (!job.input.raw.empty()) {
+    std::string why;
+    raw = ParseRawLayout(job.input.raw, &why);
+    if (!raw) throw UsageError(why);
+  }
+  const std::optional<int32_t> format = ChainFormatArg(job.input.format, job.host);
+
+  HostSession session = OpenHostSession(job.host);
+  std::vector<ChainLink> links = BuildLinks(*session.module, job.chain, job.host);
+  for (const auto& [name, call] : named) {
+    ChainLink link{ResolveFilterName(session.module->Definitions(), name), {}};
+    if (!call.empty()) link.configCalls.push_back({call, ""});
+    links.push_back(std::move(link));
+  }
+
+  FilterChain chain(*session.host, links);
+
+  const FrameSpacing spacing = SpacingFor(job.host);
+  InputOptions inputOptions{job.input.input, raw, format, job.input.frames, spacing};
+  std::unique_ptr<VideoSource> source = OpenInput(inputOptions);
+  const StreamInfo& in = source->info();
+  StreamFormat chainInput;
+  chainInput.format = in.format;
+  chainInput.width = in.width;
+  chainInput.height = in.height;
+  chainInput.frameRateNumerator = in.rate.num;
+  chainInput.frameRateDenominator = in.rate.den;
+  chainInput.frameCount = in.frameCount;
+  chain.Describe(chainInput, spacing, job.chain.autoConvert);
+
+  JobResult result;
+  result.input = in;
+  result.chainInput = chainInput;
+  result.chainOutput = chain.output();
+  for (const ChainStep& step : chain.steps()) {
+    if (step.conversion) {
+      result.steps.push_back(std::string("convert ") + ChainFormatName(step.input.format) + " to " +
+                             ChainFormatName(step.output.format));
+    } else {
+      result.steps.push_back(step.name + ":" + chain.filter(step.filter).SettingsLine());
+    }
+  }
+
+  StreamInfo outInfo = in;
+  outInfo.width = chain.output().width;
+  outInfo.height = chain.output().height;
+  outInfo.format = chain.output().format;
+  outInfo.rate = {chain.output().frameRateNumerator, chain.output().frameRateDenominator};
+  outInfo.frameCount = chain.output().frameCount;
+  std::unique_ptr<VideoSink> sink;
+  if (!job.output.empty()) {
+    std::string note;
+    sink = OpenOutput(job.output, outInfo, &note);
+    if (!note.empty()) Note(job.host, note);
+    result.sinkKind = sink->Kind();
+  }
+
+  result.previewFrame = job.previewFrame;
+  if (result.previewFrame && job.previewFrameIsDefault && outInfo.frameCount > 0)
+    result.previewFrame = std::min(*result.previewFrame, outInfo.frameCount - 1);
+
+  chain.Start();
+  const bool showProgress = !job.host.quiet && isatty(STDERR_FILENO);
+  ProgressMeter meter(showProgress, job.previewOnly ? -1 : outInfo.frameCount);
+  PipelineOptions options;
+  options.captureFrame = result.previewFrame;
+  options.stopAfterCapture = job.previewOnly;
+  options.color = ColorInfo{in.colorSpace, in.colorRange};
+  options.progress = [&](int64_t framesIn, int64_t framesOut) {
+    meter.Update(framesIn, framesOut);
+  };
+  options.stop = &StopRequested();
+  try {
+    result.pipeline = RunPipeline(*source, chain, sink.get(), options);
+  } catch (...) {
+    meter.Clear();
+    throw;
+  }
+  meter.Clear();
+  chain.End();
+  // A preview that cannot be made fails the run before the video is put in place.
+  if (result.previewFrame) {
+    if (!result.pipeline.capturedAfter)
+      throw std::runtime_error("--frame " + std::to_string(*result.previewFrame) +
+                               " is past the end: the chain gives " +
+                               std::to_string(result.pipeline.framesOut) + " frames");
+    if (!result.pipeline.capturedBefore)
+      throw std::runtime_error("the input frame of the preview frame was not kept");
+  }
+  if (sink) sink->Finish();
+  if (outInfo.frameCount >= 0 && !job.previewOnly && result.pipeline.framesOut < outInfo.frameCount)
+    Warn(job.host, "the input ended early: " + std::to_string(result.pipeline.framesOut) + " of " +
+                       std::to_string(outInfo.frameCount) + " frames came out");
+  if (result.previewFrame)
+    WritePreviewPng(job.preview, *result.pipeline.capturedBefore, *result.pipeline.capturedAfter,
+                    options.color);
+  result.seconds = meter.seconds();
+  return result;
+}
+
+std::string Summary(const Job& job, const JobResult& result) {
+  const PipelineResult& p = result.pipeline;
+  char timing[96];
+  std::snprintf(timing, sizeof timing, " in %.2f s (%.0f fps)", result.seconds,
+                result.seconds > 0 ? p.framesOut / result.seconds : 0.0);
+  std::string text =
+      std::to_string(p.framesIn) + " frames in (" + result.input.origin + ", " +
+      RateText(result.input.rate) + ") -> " + std::to_string(p.framesOut) + " frames out (" +
+      ShapeText(result.chainOutput.width, result.chainOutput.height, result.chainOutput.format) +
+      ", " + RateOf(result.chainOutput) + ")";
+  if (!job.output.empty()) text += " -> " + job.output + " [" + result.sinkKind + "]";
+  return text + timing;
+}
+
+Job JobFrom(const RunArgs& args) {
+  Job job;
+  job.host = args.host;
+  job.chain = args.chain;
+  job.input = args.input;
+  job.output = args.output;
+  job.preview = args.preview;
+  if (!args.preview.empty()) job.previewFrame = args.previewFrame;
+  return job;
+}
+
+}  // namespace
+
+std::string ConfigCallText(const std::string& text) {
+  if (text.find('(') != std::string::npos) return text;
+  return "Config(" + text + ")";
+}
+
+int ListCommand(const HostArgs& args, FILE* out) {
+  HostSession session = OpenHostSession(args);
+  int index = 0;
+  for (const FilterDefinition* definition : session.module->Definitions()) {
+    std::fprintf(out, "%d\t%s\t%s\n", index++, definition->name ? definition->name : "",
+                 FirstLine(definition->description).c_str());
+  }
+  return kExitSuccess;
+}
+
+int DescribeCommand(const DescribeArgs& args, FILE* out) {
+  HostSession session = OpenHostSession(args.host);
+  std::vector<ChainLink> links{{ResolveFilterName(session.module->Definitions(), args.filter), {}}};
+  for (const std::string& call : args.calls)
+    links[0].configCalls.push_back({ConfigCallText(call), ""});
+  FilterChain chain(*session.host, links);
+  HostedFilter& filter = chain.filter(0);
+  std::fprintf(out, "filter:   %s\n", chain.name(0).c_str());
+  std::fprintf(out, "settings:%s\n", filter.SettingsLine().c_str());
+  const std::string script = filter.ScriptLine();
+  std::fprintf(out, "script:   %s\n",
+               script.empty() ? "(none: the filter has no settings)" : script.c_str());
+  return kExitSuccess;
+}
+
+int RunCommand(const RunArgs& args) {
+  if (args.output.empty()) throw UsageError("no output (-o)");
+  if (args.output == "-" && isatty(STDOUT_FILENO))
+    throw UsageError("standard output is a terminal; send the video to a file or a pipe");
+  const Job job = JobFrom(args);
+  const JobResult result = Execute(job, {});
+  if (!job.host.quiet) std::fprintf(stderr, "tovra: %s\n", Summary(job, result).c_str());
+  if (!job.preview.empty() && !job.host.quiet)
+    std::fprintf(stderr, "tovra: preview of output frame %lld (input frame %lld) in %s\n",
+                 static_cast<long long>(*job.previewFrame),
+                 static_cast<long long>(result.pipeline.capturedOrigin), job.preview.c_str());
+  return kExitSuccess;
+}
+
+int PreviewCommand(const RunArgs& args) {
+  if (args.preview.empty()) throw UsageError("no preview file (-o FILE.png)");
+  Job job = JobFrom(args);
+  job.output.clear();
+  job.previewOnly = true;
+  const JobResult result = Execute(job, {});
+  if (!job.host.quiet)
+    std::fprintf(stderr, "tovra: %s: output frame %lld (from input frame %lld), before | after\n",
+                 job.preview.c_str(), static_cast<long long>(*job.previewFrame),
+                 static_cast<long long>(result.pipeline.capturedOrigin));
+  return kExitSuccess;
+}
+
+int DemoCommand(const DemoArgs& args, FILE* out) {
+  Job job;
+  job.host = args.host;
+  job.input.input = "demo:telecine";
+  job.input.frames = args.frames;
+  job.input.format = "xrgb8888";  // Wide Screen works on 32-bit RGB
+  job.output = args.output;
+  job.preview = args.preview;
+  job.previewFrame = args.previewFrame;
+  job.previewFrameIsDefault = !args.previewFrameGiven;
+  // Drop one frame in five (30000/1001 to 24000/1001), then clean the letterbox bands while
+  // keeping the subtitle.
+  const std::vector<std::pair<std::string, std::string>> chain = {
+      {"Remove Frames", "Config(3, 1 , 5)"}, {"Wide Sreen", "Config(60, 60)"}};
+  const JobResult result = Execute(job, chain);
+  if (job.host.quiet) return kExitSuccess;
+  std::fprintf(out, "tovra demo: %s, %s at %s, fed to the chain as %s\n",
+               result.input.origin.c_str(),
+               ShapeText(result.input.width, result.input.height, YUV420Planar).c_str(),
+               RateText(result.input.rate).c_str(), ChainFormatName(result.chainInput.format));
+  for (size_t i = 0; i < result.steps.size(); ++i)
+    std::fprintf(out, "  %zu. %s\n", i + 1, result.steps[i].c_str());
+  std::fprintf(out, "%s\n", Summary(job, result).c_str());
+  std::fprintf(out, "preview: %s shows output frame %lld (from input frame %lld), before | after\n",
+               job.preview.c_str(), static_cast<long long>(*result.previewFrame),
+               static_cast<long long>(result.pipeline.capturedOrigin));
+  return kExitSuccess;
+}
+
+}  // namespace tovra

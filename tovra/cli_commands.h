@@ -1,0 +1,63 @@
+// The tovra commands: list, describe, run, preview and demo.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tovra/cli_host.h"
+
+namespace tovra {
+
+// The chain as given on the command line: "-f NAME" and "-c CALL" in their order, and a
+// VirtualDub script whose filters come first.
+struct ChainArgs {
+  std::vector<std::pair<char, std::string>> items;  // ('f', name) or ('c', call)
+  std::string script;
+  bool autoConvert = false;
+};
+
+struct InputArgs {
+  std::string input;
+  std::string raw;      // --raw WxH:FORMAT[:RATE]
+  int64_t frames = -1;  // --frames
+  std::string format;   // --format
+};
+
+struct DescribeArgs {
+  HostArgs host;
+  std::string filter;
+  std::vector<std::string> calls;
+};
+
+struct RunArgs {
+  HostArgs host;
+  ChainArgs chain;
+  InputArgs input;
+  std::string output;   // empty for preview only
+  std::string preview;  // PNG file, or empty
+  int64_t previewFrame = 0;
+};
+
+struct DemoArgs {
+  HostArgs host;
+  std::string output = "demo.mkv";
+  std::string preview = "demo.png";
+  int64_t frames = -1;
+  int64_t previewFrame = 42;
+  bool previewFrameGiven = false;  // --preview-frame on the command line
+};
+
+// Each returns the exit code; failures are thrown (see RunCommandLine in cli_app.h).
+int ListCommand(const HostArgs& args, FILE* out);
+int DescribeCommand(const DescribeArgs& args, FILE* out);
+int RunCommand(const RunArgs& args);
+int PreviewCommand(const RunArgs& args);
+int DemoCommand(const DemoArgs& args, FILE* out);
+
+// "3, 1, 5" becomes "Config(3, 1, 5)"; a text with a call is kept as it is.
+std::string ConfigCallText(const std::string& text);
+
+}  // namespace tovra

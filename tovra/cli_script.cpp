@@ -1,0 +1,132 @@
+#include "tovra/cli_script.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "host/host_error.h"
+#include "host/script_call.h"
+#include "tovra/cli_errors.h"
+
+namespace tovra {
+
+namespace {
+
+constexpr std::string_view kAdd = "VirtualDub.video.filters.Add(";
+constexpr std::string_view kClear = "VirtualDub.video.filters.Clear()";
+constexpr std::string_view kInstance = "VirtualDub.video.filters.instance[";
+constexpr std::string_view kVirtualDub = "VirtualDub.";
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  return text;
+}
+
+// Accepts the end of a statement: blanks, an optional ';', blanks.
+bool EndOfStatement(std::string_view rest) {
+  rest = Trim(rest);
+  if (!rest.empty() && rest.front() == ';') rest.remove_prefix(1);
+  return Trim(rest).empty();
+}
+
+}  // namespace
+
+std::string ReadScriptString(std::string_view text, size_t* end) {
+  std::string value;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      *end = i + 1;
+      return value;
+    }
+    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
+      value.push_back(text[++i]);
+      continue;
+    }
+    value.push_back(c);
+  }
+  throw std::invalid_argument("the string has no closing quote");
+}
+
+ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name) {
+  ScriptChain chain;
+  int number = 0;
+  std::istringstream lines{std::string(text)};
+  std::string raw;
+  while (std::getline(lines, raw)) {
+    ++number;
+    const std::string where = name + ":" + std::to_string(number);
+    const std::string_view line = Trim(raw);
+    auto unreadable = [&](const std::string& why) {
+      return UsageError(where + ": cannot read this line (" + why + "): " + std::string(line));
+    };
+    if (line.empty() || line.rfind("//", 0) == 0) continue;
+    if (line.rfind(kAdd, 0) == 0) {
+      std::string_view rest = Trim(line.substr(kAdd.size()));
+      if (rest.empty() || rest.front() != '"') throw unreadable("Add wants a quoted filter name");
+      size_t end = 0;
+      std::string filter;
+      try {
+        filter = ReadScriptString(rest, &end);
+      } catch (const std::invalid_argument& error) {
+        throw unreadable(error.what());
+      }
+      rest = Trim(rest.substr(end));
+      if (rest.empty() || rest.front() != ')' || !EndOfStatement(rest.substr(1)))
+        throw unreadable("Add(\"name\"); expected");
+      chain.filters.push_back({filter, number, {}});
+      continue;
+    }
+    if (line.rfind(kClear, 0) == 0 && EndOfStatement(line.substr(kClear.size()))) {
+      chain.filters.clear();
+      continue;
+    }
+    if (line.rfind(kInstance, 0) == 0) {
+      const std::string_view rest = line.substr(kInstance.size());
+      size_t digits = 0;
+      while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits])))
+        ++digits;
+      if (digits == 0 || digits > 6 || rest.substr(digits, 2) != "].")
+        throw unreadable("instance[N]. expected");
+      const size_t index = std::stoul(std::string(rest.substr(0, digits)));
+      const std::string_view call = rest.substr(digits + 2);
+      if (call.rfind("Config", 0) != 0) {
+        chain.warnings.push_back(where + ": ignored: " + std::string(line));
+        continue;
+      }
+      try {
+        ParseScriptCall(call);
+      } catch (const ScriptError& error) {
+        throw unreadable(error.what());
+      }
+      if (index >= chain.filters.size())
+        throw UsageError(where + ": there is no filter instance[" + std::to_string(index) +
+                         "] (the script has added " + std::to_string(chain.filters.size()) +
+                         " so far)");
+      std::string_view callText = Trim(call);
+      if (!callText.empty() && callText.back() == ';') callText.remove_suffix(1);
+      chain.filters[index].calls.push_back({std::string(Trim(callText)), number});
+      continue;
+    }
+    if (line.rfind(kVirtualDub, 0) == 0) {
+      chain.warnings.push_back(where + ": ignored: " + std::string(line));
+      continue;
+    }
+    throw unreadable("not a VirtualDub script statement");
+  }
+  return chain;
+}
+
+ScriptChain ReadVirtualDubScript(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw UsageError("cannot read the script " + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return ParseVirtualDubScript(text.str(), path);
+}
+
+}  // namespace tovra

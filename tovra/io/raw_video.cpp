@@ -1,0 +1,105 @@
+#include "tovra/io/raw_video.h"
+
+#include <charconv>
+
+namespace tovra {
+
+namespace {
+
+std::optional<int32_t> Dimension(std::string_view text) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value <= 0 || value > 65536)
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<RawLayout> ParseRawLayout(std::string_view text, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<RawLayout> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  const size_t x = text.find('x');
+  const size_t colon = text.find(':');
+  if (x == std::string_view::npos || colon == std::string_view::npos || x > colon)
+    return fail("--raw wants WxH:FORMAT[:RATE], e.g. 720x480:yuv420p:30000/1001");
+  RawLayout layout;
+  const auto width = Dimension(text.substr(0, x));
+  const auto height = Dimension(text.substr(x + 1, colon - x - 1));
+  if (!width || !height) return fail("--raw: bad frame size in '" + std::string(text) + "'");
+  layout.width = *width;
+  layout.height = *height;
+  std::string_view rest = text.substr(colon + 1);
+  const size_t rateColon = rest.find(':');
+  const auto format = ChainFormatFromName(rest.substr(0, rateColon));
+  if (!format)
+    return fail("--raw: unknown format '" + std::string(rest.substr(0, rateColon)) + "' (one of " +
+                ChainFormatList() + ")");
+  layout.format = *format;
+  if (rateColon != std::string_view::npos) {
+    const auto rate = ParseRate(rest.substr(rateColon + 1));
+    if (!rate)
+      return fail("--raw: bad frame rate '" + std::string(rest.substr(rateColon + 1)) + "'");
+    layout.rate = *rate;
+  }
+  return layout;
+}
+
+size_t RawFrameBytes(int32_t format, int32_t width, int32_t height) {
+  size_t bytes = 0;
+  for (int plane = 0; plane < FormatPlaneCount(format); ++plane) {
+    const PlaneSize size = FormatPlaneSize(format, plane, width, height);
+    bytes += static_cast<size_t>(size.rowBytes) * static_cast<size_t>(size.rows);
+  }
+  return bytes;
+}
+
+bool ReadRawPicture(InputFile& file, Frame& frame, int64_t frameNumber) {
+  size_t total = 0;
+  for (int plane = 0; plane < frame.planeCount(); ++plane) {
+    const PlaneSize size = frame.planeSize(plane);
+    for (int32_t y = 0; y < size.rows; ++y) {
+      const size_t rowBytes = static_cast<size_t>(size.rowBytes);
+      const size_t got = file.Read(frame.Row(plane, y), rowBytes);
+      total += got;
+      if (got == rowBytes) continue;
+      if (total == 0) return false;
+      throw InputError(
+          (file.path() == "-" ? "standard input" : file.path()) + ": truncated input: frame " +
+          std::to_string(frameNumber) + " has " + std::to_string(total) + " of " +
+          std::to_string(RawFrameBytes(frame.format(), frame.width(), frame.height())) + " bytes");
+    }
+  }
+  return true;
+}
+
+void WriteRawPicture(OutputFile& file, const Frame& frame) {
+  for (int plane = 0; plane < frame.planeCount(); ++plane) {
+    const PlaneSize size = frame.planeSize(plane);
+    for (int32_t y = 0; y < size.rows; ++y)
+      file.Write(frame.Row(plane, y), static_cast<size_t>(size.rowBytes));
+  }
+}
+
+RawSource::RawSource(const std::string& path, const RawLayout& layout, FrameSpacing spacing)
+    : file_(path), spacing_(spacing) {
+  info_.width = layout.width;
+  info_.height = layout.height;
+  info_.format = layout.format;
+  info_.rate = layout.rate;
+  const size_t frameBytes = RawFrameBytes(layout.format, layout.width, layout.height);
+  if (file_.size() >= 0) info_.frameCount = file_.size() / static_cast<int64_t>(frameBytes);
+  info_.origin = "raw " + std::to_string(layout.width) + "x" + std::to_string(layout.height) + " " +
+                 ChainFormatName(layout.format);
+}
+
+std::optional<Frame> RawSource::Next() {
+  Frame frame(info_.format, info_.width, info_.height, spacing_);
+  if (!ReadRawPicture(file_, frame, frames_)) return std::nullopt;
+  ++frames_;
+  return frame;
+}
+
+}  // namespace tovra

@@ -1,0 +1,92 @@
+#include "tovra/io/video_input.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tovra/io/demo_clips.h"
+#include "tovra/io/video_convert.h"
+#include "tovra/io/video_decoder.h"
+#include "tovra/io/y4m_reader.h"
+
+namespace tovra {
+
+namespace {
+
+// Delivers the frames of a source in another chain format.
+class ConvertingSource final : public VideoSource {
+ public:
+  ConvertingSource(std::unique_ptr<VideoSource> inner, int32_t format, FrameSpacing spacing)
+      : inner_(std::move(inner)), spacing_(spacing) {
+    info_ = inner_->info();
+    info_.format = format;
+    info_.y4mTokens.clear();  // the header described the original format
+  }
+  std::optional<Frame> Next() override {
+    std::optional<Frame> in = inner_->Next();
+    if (!in) return std::nullopt;
+    Frame out(info_.format, info_.width, info_.height, spacing_);
+    converter_.Convert(AvPictureOf(*in), ColorInfo{info_.colorSpace, info_.colorRange}, out);
+    return out;
+  }
+
+ private:
+  std::unique_ptr<VideoSource> inner_;
+  FrameSpacing spacing_;
+  FrameConverter converter_;
+};
+
+// Stops a source after a number of frames.
+class LimitedSource final : public VideoSource {
+ public:
+  LimitedSource(std::unique_ptr<VideoSource> inner, int64_t limit)
+      : inner_(std::move(inner)), limit_(limit) {
+    info_ = inner_->info();
+    // A length not known beforehand stays unknown: the input may end before the limit.
+    if (info_.frameCount > limit) info_.frameCount = limit;
+  }
+  std::optional<Frame> Next() override {
+    if (delivered_ >= limit_) return std::nullopt;
+    std::optional<Frame> frame = inner_->Next();
+    if (frame) ++delivered_;
+    return frame;
+  }
+
+ private:
+  std::unique_ptr<VideoSource> inner_;
+  int64_t limit_;
+  int64_t delivered_ = 0;
+};
+
+std::unique_ptr<VideoSource> OpenNative(const InputOptions& options, FrameSpacing spacing) {
+  const std::string& name = options.name;
+  if (IsDemoName(name)) {
+    const std::optional<DemoKind> kind = DemoKindFromName(name);
+    if (!kind)
+      throw InputError("unknown demo clip '" + name + "' (demo:telecine or demo:interlaced)");
+    const int64_t frames = options.frameLimit >= 0 ? options.frameLimit : kDemoFrames;
+    return std::make_unique<DemoSource>(*kind, frames, spacing);
+  }
+  if (name != "-" && access(name.c_str(), R_OK) != 0)
+    throw InputError("cannot open " + name + ": " + std::strerror(errno));
+  if (options.raw) return std::make_unique<RawSource>(name, *options.raw, spacing);
+  if (name == "-" || LooksLikeY4m(name)) return std::make_unique<Y4mSource>(name, spacing);
+  return std::make_unique<DecoderSource>(name, options.format, spacing);
+}
+
+}  // namespace
+
+std::unique_ptr<VideoSource> OpenInput(const InputOptions& options) {
+  std::unique_ptr<VideoSource> source = OpenNative(options, options.spacing);
+  // Sources that decode to frames of their own (demo, raw, Y4M) are converted when needed.
+  if (options.format && source->info().format != *options.format) {
+    source =
+        std::make_unique<ConvertingSource>(std::move(source), *options.format, options.spacing);
+  }
+  if (options.frameLimit >= 0)
+    source = std::make_unique<LimitedSource>(std::move(source), options.frameLimit);
+  return source;
+}
+
+}  // namespace tovra
