@@ -316,10 +316,13 @@ int DemoCommand(const DemoArgs& args, FILE* out) {
   job.preview = args.preview;
   job.previewFrame = args.previewFrame;
   job.previewFrameIsDefault = !args.previewFrameGiven;
-  // Drop one frame in five (30000/1001 to 24000/1001), then clean the letterbox bands while
-  // keeping the subtitle.
+  // Undo the 3:2 pulldown: IVTC rebuilds the film pictures and shows one of each group twice,
+  // Remove Frames drops that repeat (30000/1001 to 24000/1001); then the letterbox bands are
+  // cleaned while the subtitle is kept.
   const std::vector<std::pair<std::string, std::string>> chain = {
-      {"Remove Frames", "Config(3, 1 , 5)"}, {"Wide Sreen", "Config(60, 60)"}};
+      {"IVTC v4", "Config(1, 15, 2, 4, 25, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, \"\")"},
+      {"Remove Frames", "Config(4, 1, 5)"},
+      {"Wide Sreen", "Config(60, 60)"}};
   const JobResult result = Execute(job, chain);
   if (job.host.quiet) return kExitSuccess;
   std::fprintf(out, "tovra demo: %s, %s at %s, fed to the chain as %s\n",
