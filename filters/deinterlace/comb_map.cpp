@@ -17,15 +17,20 @@ inline const uint8_t* MapRow(const uint8_t* map, int32_t stride, int32_t y) {
 
 }  // namespace
 
+// Branch-free form of CombedByte: both differences beyond the threshold on the same side.
+static inline int CombedValue(int above, int middle, int below, int threshold) {
+  const int up = middle - above, down = middle - below;
+  return ((up > threshold) & (down > threshold)) | ((up < -threshold) & (down < -threshold));
+}
+
 void MarkCombedRgb32(uint8_t* map, const uint8_t* above, const uint8_t* middle,
                      const uint8_t* below, int32_t pixels, uint8_t threshold) {
+  const int t = threshold;
   for (int32_t x = 0; x < pixels; ++x) {
     const int32_t i = 4 * x;
-    map[x] = CombedByte(above[i], middle[i], below[i], threshold) ||
-                     CombedByte(above[i + 1], middle[i + 1], below[i + 1], threshold) ||
-                     CombedByte(above[i + 2], middle[i + 2], below[i + 2], threshold)
-                 ? 1
-                 : 0;
+    map[x] = static_cast<uint8_t>(CombedValue(above[i], middle[i], below[i], t) |
+                                  CombedValue(above[i + 1], middle[i + 1], below[i + 1], t) |
+                                  CombedValue(above[i + 2], middle[i + 2], below[i + 2], t));
   }
 }
 

@@ -54,25 +54,28 @@ WeaveResult MeasureWeave(FieldRows a, FieldRows b, int32_t width, int32_t fieldR
   for (int32_t k = 0; k < rows; ++k) {
     const uint8_t* difference = work.difference + rowBytes * k;
     const uint8_t* marks = work.map + mapBytes * k;
-    uint8_t* comb = extras.combPicture ? extras.combPicture + rowBytes * k : nullptr;
-    uint64_t rowTotal = 0, rowComb = 0;
+    // The fourth byte of every difference pixel is 0, so whole rows of bytes can be summed.
+    uint32_t rowTotal = 0, rowComb = 0;
+    for (size_t i = 0; i < rowBytes; ++i) rowTotal += difference[i];
     for (int32_t x = 0; x < width; ++x) {
       const uint8_t* p = difference + 4 * x;
-      const uint32_t sum = uint32_t{p[0]} + p[1] + p[2];
-      rowTotal += sum;
-      if (marks[x]) rowComb += sum;
-      if (comb) {
-        static constexpr uint8_t kClear[4] = {};
-        std::memcpy(comb + 4 * x, marks[x] ? p : kClear, 4);
-      }
-      if (extras.histogram) {
-        ++counts[p[0]];
-        ++counts[p[1]];
-        ++counts[p[2]];
-      }
+      rowComb += (uint32_t{p[0]} + p[1] + p[2]) & (0u - marks[x]);
     }
     if (k % 2 == 0) result.total += rowTotal;
     result.comb += rowComb;
+    if (extras.combPicture) {
+      uint8_t* comb = extras.combPicture + rowBytes * k;
+      for (int32_t x = 0; x < width; ++x) {
+        const uint8_t keep = static_cast<uint8_t>(0u - marks[x]);
+        for (int b = 0; b < 4; ++b) comb[4 * x + b] = difference[4 * x + b] & keep;
+      }
+    }
+    if (extras.histogram)
+      for (int32_t x = 0; x < width; ++x) {
+        ++counts[difference[4 * x]];
+        ++counts[difference[4 * x + 1]];
+        ++counts[difference[4 * x + 2]];
+      }
   }
   if (extras.histogram) {
     uint32_t atLeast = 0;
