@@ -15,6 +15,7 @@
 #include "filters/noise/median.h"
 #include "filters/noise/vhs.h"
 #include "filters/noise/vhs_ii.h"
+#include "filters/noise/vhs_iii.h"
 #include "filters/telecine/ivtc.h"
 #include "filters/telecine/ivtc_manual.h"
 
@@ -36,6 +37,7 @@ FilterDefinition* const kRegistry[] = {
     /* 11 */ &vhsIIDefinition,
     /* 12 */ &wideScreenDefinition,
     /* 13 */ &autoYuy2Definition,
+    /* 14 */ &vhsIIIDefinition,
     /* 15 */ &chromaShiftDefinition,
     /* 16 */ &addBorderDefinition,
     /* 17 */ &removeFramesDefinition,

@@ -183,6 +183,13 @@ inline std::vector<GoldenCase> GoldenCases() {
   for (const char* vhs : {"VHS I", "VHS II"})
     add(vhs, {"Config(12, 16, 1)", "Config(4, 6, 2)", "Config(30, 40, 3)"}, {XRGB8888},
         {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+  // Every stage off; every stage on; the transient improvements first and in test mode.
+  add("VHS III",
+      {"Config(0, 0, 0, 0, 0, 0, 0, 0, 0, 327688, 917524, 6553625, 13107280, 16910340, 84084481)",
+       "Config(1, 1, 1, 0, 0, 1, 0, 0, 1, 589836, 393225, 6553625, 13107280, 50595844, 84084481)",
+       "Config(1, 1, 1, 1, 1, 1, 1, 1, 1, 327688, 917524, 3276810, 6553640, 33753347, 67241730)"},
+      {XRGB8888, YUYV, UYVY, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar, YUV410Planar},
+      {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   // The range file read as a sequence file: a different phase on nearly every frame.
   add("IVTC Manual", {"Config(0, 1, \"{ranges}\")", "Config(1, 2, \"{ranges}\")"},
       {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar, YUV411Planar,
