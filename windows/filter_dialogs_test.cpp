@@ -20,6 +20,7 @@
 #include "filters/geometry/auto_yuy2_controls.h"
 #include "filters/geometry/chroma_shift_controls.h"
 #include "filters/geometry/wide_screen_controls.h"
+#include "filters/noise/vhs_iii_controls.h"
 #include "filters/telecine/ivtc_controls.h"
 #include "filters/telecine/ivtc_manual_controls.h"
 #include "host/tovra_host.h"
@@ -456,6 +457,52 @@ TEST(WindowsFilterDialogs, IvtcReadsEveryControlAndRestoresOnCancel) {
                                   }),
             1);
   EXPECT_EQ(ivtc.filter.ScriptLine(), line);
+}
+
+TEST(WindowsFilterDialogs, VhsIIISwitchesGreyAtOnceAndDefaultRestoresEverything) {
+  using namespace vhs_iii_controls;
+  Instance vhs("VHS III");
+  const char* caption = "TOVRA - VHS III Filter";
+  EXPECT_EQ(ConfigureWhileDriving(vhs.filter, caption,
+                                  [](DialogDriver& d) {
+                                    EXPECT_FALSE(d.Enabled(LumaLevel1));
+                                    d.Click(LumaEnable);
+                                    EXPECT_TRUE(d.Enabled(LumaLevel1));
+                                    d.Click(UvDtiEnable);
+                                    d.Click(ShiftEnable);
+                                    EXPECT_TRUE(d.Enabled(ShiftRight));
+                                    SaveScreenshot(d, "dialog_451_vhs_iii");
+                                    d.Type(LumaLevel1, "65539");  // low 16 bits: 3
+                                    d.Type(UvDtiSize1, "4");
+                                    d.Type(UvDtiSize2, "6");  // lowered to Size 1
+                                    d.Type(ShiftSize, "1");
+                                    d.Click(ShiftRight);
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(vhs.filter.ScriptLine(),
+            "Config(1, 0, 1, 0, 0, 0, 0, 0, 1, 196616, 917524, 6553625, 13107280, 16909316, "
+            "84082946)");
+  EXPECT_EQ(vhs.filter.SettingsLine(), " Enable : Y filter Dti (UV) C. Shift");
+  EXPECT_EQ(ConfigureWhileDriving(vhs.filter, caption,
+                                  [](DialogDriver& d) {
+                                    d.Click(Default);
+                                    EXPECT_FALSE(d.Checked(LumaEnable));
+                                    EXPECT_FALSE(d.Enabled(LumaLevel1));
+                                    EXPECT_EQ(d.Text(LumaLevel1), "5");
+                                    d.Click(kCancel);
+                                  }),
+            1);
+  EXPECT_EQ(vhs.filter.SettingsLine(), " Enable : Y filter Dti (UV) C. Shift");
+  EXPECT_EQ(ConfigureWhileDriving(vhs.filter, caption,
+                                  [](DialogDriver& d) {
+                                    d.Click(Default);
+                                    d.Click(kOk);
+                                  }),
+            0);
+  EXPECT_EQ(vhs.filter.ScriptLine(),
+            "Config(0, 0, 0, 0, 0, 0, 0, 0, 0, 327688, 917524, 6553625, 13107280, 16910340, "
+            "84084481)");
 }
 
 TEST(WindowsFilterDialogs, IvtcManualReadsPolarityModeAndTheChosenSequenceFile) {
