@@ -306,9 +306,9 @@ void TOVRA_VHS_III::ConvertIn(const FramePlanes& source, int16_t* const (&planes
     default:
       for (int c = 0; c < 3; ++c)
         for (int32_t row = 0; row < shape[c].height; ++row)
-          VhsPlaneInRow(source.data[c] + source.pitch[c] * row,
-                        planes[c] + static_cast<size_t>(shape[c].width) * row, shape[c].width,
-                        c != Y);
+          kernels.planeIn(source.data[c] + source.pitch[c] * row,
+                          planes[c] + static_cast<size_t>(shape[c].width) * row, shape[c].width,
+                          c != Y);
       break;
   }
 }
@@ -342,8 +342,9 @@ void TOVRA_VHS_III::ConvertOut(int16_t* const (&planes)[3], const FramePlanes& d
     default:
       for (int c = 0; c < 3; ++c)
         for (int32_t row = 0; row < shape[c].height; ++row)
-          VhsPlaneOutRow(planes[c] + static_cast<size_t>(shape[c].width) * row,
-                         destination.data[c] + destination.pitch[c] * row, shape[c].width, c != Y);
+          kernels.planeOut(planes[c] + static_cast<size_t>(shape[c].width) * row,
+                           destination.data[c] + destination.pitch[c] * row, shape[c].width,
+                           c != Y);
       break;
   }
 }

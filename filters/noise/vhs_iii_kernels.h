@@ -43,6 +43,9 @@ struct VhsIIIKernels {
                     const VhsIIITables&);
   void (*rgbOutBy8)(const int16_t*, const int16_t*, const int16_t*, uint8_t*, int32_t,
                     const VhsIIITables&);
+  // n bytes of a YCbCr plane into samples and back (vhs_iii_planes.h).
+  void (*planeIn)(const uint8_t* source, int16_t* samples, int32_t n, bool chroma);
+  void (*planeOut)(const int16_t* samples, uint8_t* destination, int32_t n, bool chroma);
   // n samples of the luminance filter: the rule chosen on Y alone.
   void (*lumaFilter)(VhsWindowRows y, int16_t* running, int16_t* out, int32_t n,
                      const VhsNoiseParams& params);

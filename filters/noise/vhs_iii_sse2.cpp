@@ -1,8 +1,9 @@
 // Vector routines of VHS III, eight 16-bit samples per register (four on the narrower RGB
 // path). Table values are looked up per pixel and added with saturating 16-bit arithmetic,
-// which never saturates for samples in range. The weighted means divide in single precision:
-// every sum and divisor is exact there, and the quotients stay far enough from the next whole
-// number that truncation gives the same floor as the division table.
+// which never saturates for samples in range. The weighted means divide in single precision,
+// by a multiply with the reciprocal: the lifted sums are exact there, and moved half a step up
+// they stay further from the next whole number than the rounding can reach, so truncation
+// gives the same floor as the division table.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -98,6 +99,39 @@ void RgbOut(const int16_t* y, const int16_t* u, const int16_t* v, uint8_t* desti
   if (x < n) VhsRgbOutRow(y + x, u + x, v + x, destination + 4 * x, n - x, t);
 }
 
+// ---- YCbCr planes ----------------------------------------------------------------------
+
+void PlaneInSse2(const uint8_t* source, int16_t* samples, int32_t n, bool chroma) {
+  const __m128i centre = _mm_set1_epi16(chroma ? 128 : 0), zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+    Store(samples + x, _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(bytes, zero), centre), 4));
+    Store(samples + x + 8,
+          _mm_slli_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(bytes, zero), centre), 4));
+  }
+  if (x < n) VhsPlaneInRow(source + x, samples + x, n - x, chroma);
+}
+
+// (s + 8) >> 4, plus 128 for chrominance, limited to the video range; the bytes saturate to
+// 0 … 255 first, inside which the range's bounds lie.
+void PlaneOutSse2(const int16_t* samples, uint8_t* destination, int32_t n, bool chroma) {
+  const __m128i lift = _mm_set1_epi16(chroma ? 128 : 0), eight = _mm_set1_epi16(8);
+  const __m128i low = _mm_set1_epi8(16);
+  const __m128i high = _mm_set1_epi8(static_cast<char>(chroma ? 240 : 235));
+  auto bytesOf = [&](__m128i v) {
+    return _mm_add_epi16(_mm_srai_epi16(_mm_add_epi16(v, eight), 4), lift);
+  };
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m128i packed =
+        _mm_packus_epi16(bytesOf(Load(samples + x)), bytesOf(Load(samples + x + 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x),
+                     _mm_min_epu8(_mm_max_epu8(packed, low), high));
+  }
+  if (x < n) VhsPlaneOutRow(samples + x, destination + x, n - x, chroma);
+}
+
 // ---- Noise filters ----------------------------------------------------------------------
 
 inline __m128i Abs(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
@@ -109,7 +143,7 @@ inline __m128i LevelLanes(int32_t level) {
 
 struct Lanes {
   __m128i level1, level2, past, future, both;  // rule masks: all ones where a rule may be used
-  __m128 divisor2;                             // 2·D
+  __m128 reciprocal;                           // 1 / 2·D
   __m128i halfDivisor;                         // D + 2·D·16384, the rounding and the lift
   int16_t weight;
 };
@@ -121,7 +155,7 @@ inline Lanes LanesOf(const VhsNoiseParams& p) {
           _mm_set1_epi16(p.rules.past ? -1 : 0),
           _mm_set1_epi16(p.rules.future ? -1 : 0),
           _mm_set1_epi16(p.rules.bothSides ? -1 : 0),
-          _mm_set1_ps(static_cast<float>(2 * d)),
+          _mm_set1_ps(1.0f / static_cast<float>(2 * d)),
           _mm_set1_epi32(d + 2 * d * 16384),
           static_cast<int16_t>(p.weight)};
 }
@@ -139,10 +173,14 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// ⌊S / D + 1/2⌋ of four 32-bit sums: ⌊(2S + D + 2D·16384) / 2D⌋ − 16384, all positive.
+// ⌊S / D + 1/2⌋ of four 32-bit sums: ⌊(2S + D + 2D·16384) / 2D⌋ − 16384, all positive. The
+// quotient of the lifted sum lies at least 1/2D away from the next whole number above; the
+// half added keeps it at least 1/4D above the one below, and the rounding error of the
+// reciprocal and the product stays below 1/100.
 inline __m128i Quotients(__m128i sums, const Lanes& l) {
   const __m128i lifted = _mm_add_epi32(_mm_add_epi32(sums, sums), l.halfDivisor);
-  const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(lifted), l.divisor2);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 q = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(lifted), half), l.reciprocal);
   return _mm_sub_epi32(_mm_cvttps_epi32(q), _mm_set1_epi32(16384));
 }
 
@@ -286,6 +324,8 @@ void InitVhsIIIKernelsSse2(VhsIIIKernels& k, const CpuFeatures& cpu) {
   if (cpu.sse2) {
     k.rgbInBy8 = &RgbIn<8>;
     k.rgbOutBy8 = &RgbOut<8>;
+    k.planeIn = &PlaneInSse2;
+    k.planeOut = &PlaneOutSse2;
     k.lumaFilter = &LumaFilterSse2;
     k.chromaFilter = &ChromaFilterSse2;
     k.transient = &TransientSse2;

@@ -18,19 +18,24 @@ using K = VhsIIIKernels;
 
 constexpr int32_t kLargestSum = kVhsLargestSample * 11;
 
+// The division table of each weight (1, 4, 8), built once.
 const int16_t* TableFor(int32_t weight) {
-  auto* table = new std::vector<int16_t>(2 * kLargestSum + 1);  // kept for the whole run
-  FillDivisionTable(table->data(), -kLargestSum, kLargestSum, weight + 3, kVhsLargestSample);
-  return table->data() + kLargestSum;
+  static std::vector<int16_t> tables[9];
+  std::vector<int16_t>& table = tables[weight];
+  if (table.empty()) {
+    table.resize(2 * kLargestSum + 1);
+    FillDivisionTable(table.data(), -kLargestSum, kLargestSum, weight + 3, kVhsLargestSample);
+  }
+  return table.data() + kLargestSum;
 }
 
 const VhsIIITables& Tables() {
-  static VhsIIITables* tables = [] {
-    auto* t = new VhsIIITables;
-    BuildVhsIIITables(*t);
+  static const VhsIIITables tables = [] {
+    VhsIIITables t;
+    BuildVhsIIITables(t);
     return t;
   }();
-  return *tables;
+  return tables;
 }
 
 // Samples of scratch memory laid out one area after another, each followed by a guard.
@@ -129,6 +134,23 @@ kernel_check::Line<K> RgbOutLine(const char* name) {
   });
 }
 
+kernel_check::Line<K> PlaneInLine(const char* name, bool chroma) {
+  return Routine(name, &K::planeIn, {.inputs = 1}, [chroma](auto f, Rows& r) {
+    const int32_t m = r.n / 2;
+    Areas a(r, 1, m);
+    f(r.in(0), a[0], m, chroma);
+    a.Out(0, 0);
+  });
+}
+
+kernel_check::Line<K> PlaneOutLine(const char* name, bool chroma) {
+  return Routine(name, &K::planeOut, {.inputs = 1}, [chroma](auto f, Rows& r) {
+    Areas a(r, 1, r.n);
+    a.Fill(0, r.in(0), chroma);
+    f(a[0], r.out(0), r.n, chroma);
+  });
+}
+
 const kernel_check::Registration kVhsIII{
     "VHS III",
     &InitVhsIIIKernels,
@@ -137,6 +159,10 @@ const kernel_check::Registration kVhsIII{
         RgbInLine<&K::rgbInBy8>("rgbInBy8"),
         RgbOutLine<&K::rgbOutBy4>("rgbOutBy4"),
         RgbOutLine<&K::rgbOutBy8>("rgbOutBy8"),
+        PlaneInLine("planeIn luminance", false),
+        PlaneInLine("planeIn chrominance", true),
+        PlaneOutLine("planeOut luminance", false),
+        PlaneOutLine("planeOut chrominance", true),
         LumaLine("lumaFilter defaults", 5, 8, 1, 4),
         LumaLine("lumaFilter first call", 5, 8, 1, 2),
         LumaLine("lumaFilter second call", 12, 20, 4, 3),
