@@ -3,10 +3,13 @@
 // requests out of order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/host/loaded_module.h"
+#include "tests/support/temp_path.h"
 
 namespace tovra {
 namespace {
@@ -225,6 +228,56 @@ TEST(IvtcHost, AJumpStartsTheHistoryAgainAtTheFrameJumpedTo) {
         EXPECT_TRUE(afterJump[i].SamePicture(sequential[i])) << "output " << i;
     }
   }
+}
+
+// Manual mode: the frames a sequence file covers come from its plan, whatever the evidence; the
+// plan of phase 2 drops position 3 and weaves position 2's bottom field with 3's top field.
+TEST(IvtcHost, ManualModeFollowsTheSequenceFile) {
+  const std::string path = testing::UniqueTempPath("ivtc_sequence.txt");
+  std::ofstream(path, std::ios::binary) << "0 1000 2\n";
+  struct Case {
+    int mode;
+    int top[5], bottom[5];  // relative to the group's first frame
+  };
+  const Case cases[] = {{1, {0, 1, 3, 4, 4}, {0, 1, 2, 4, 4}},
+                        {2, {0, 1, 1, 3, 4}, {0, 1, 2, 4, 4}}};
+  for (const Case& c : cases) {
+    for (int32_t format : {XRGB8888, YUYV, YUV420Planar}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " " << FormatName(format));
+      Host host({.interfaceVersion = 14});
+      FilterModule module(host, kModulePath);
+      HostedFilter filter(host, *module.Find("IVTC"));
+      filter.CallScript("Config(" + std::to_string(c.mode) +
+                        ", 15, 2, 4, 25, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, \"" + path + "\")");
+      filter.DescribeOutput({.format = format, .width = 21, .height = 16});
+      filter.Start();
+      std::vector<Frame> sources;
+      for (int n = 0; n < 22; ++n) {
+        sources.push_back(filter.MakeSourceFrame());
+        sources.back().FillRandom(static_cast<uint32_t>(300 + n));
+      }
+      std::vector<Frame> outputs;
+      for (size_t n = 0; n < sources.size(); ++n) {
+        Frame frame = sources[n];
+        filter.Run(frame, frame);
+        if (n >= kLag) outputs.push_back(frame);
+      }
+      for (size_t n = 0; n + 5 <= outputs.size() - outputs.size() % 5; ++n) {
+        const int g = static_cast<int>(n - n % 5), k = static_cast<int>(n % 5);
+        Frame expected = sources[g + c.top[k]];
+        const Frame& bottom = sources[g + c.bottom[k]];
+        for (int p = 0; p < expected.planeCount(); ++p) {
+          const PlaneSize size = expected.planeSize(p);
+          for (int32_t y = 0; y < size.rows; ++y)
+            if ((size.rows - 1 - y) % 2 == 0)
+              std::copy(bottom.Row(p, y), bottom.Row(p, y) + size.rowBytes, expected.Row(p, y));
+        }
+        EXPECT_TRUE(outputs[n].SamePicture(expected)) << "output " << n;
+      }
+      filter.End();
+    }
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
