@@ -46,6 +46,8 @@ void CheckScript(std::string_view text) {
   }
   for (const std::string& warning : chain.warnings)
     Require(warning.rfind(std::string(kName) + ":", 0) == 0);
+  for (const std::string& ignored : chain.ignored)
+    Require(ignored.rfind(std::string(kName) + ":", 0) == 0);
 }
 
 void CheckString(std::string_view text) {

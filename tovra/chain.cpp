@@ -86,6 +86,7 @@ FilterChain::FilterChain(const Host& host, const std::vector<ChainLink>& links) 
       throw ChainError(name, "the filter could not be created");
     }
     names_.push_back(name);
+    convertToRgb_.push_back(link.convertToRgb);
     for (const ConfigCall& call : link.configCalls) {
       try {
         filters_.back().CallScript(call.text);
@@ -145,7 +146,9 @@ void FilterChain::Describe(const StreamFormat& input, const FrameSpacing& spacin
       if (accepted.empty())
         throw ChainError(names_[i], std::string("refuses ") + NameOf(current.format) +
                                         " frames, and every other format tovra offers");
-      if (!autoConvert) {
+      const bool toRgb = !autoConvert && convertToRgb_[i] &&
+                         std::find(accepted.begin(), accepted.end(), XRGB8888) != accepted.end();
+      if (!autoConvert && !toRgb) {
         const char* hint = i == 0 ? "choose one with --format, or let tovra convert with "
                                     "--auto-convert"
                                   : "let tovra convert with --auto-convert";
@@ -157,7 +160,7 @@ void FilterChain::Describe(const StreamFormat& input, const FrameSpacing& spacin
       conversion.conversion = true;
       conversion.name = "convert";
       conversion.input = current;
-      current.format = NearestAcceptedFormat(current.format, accepted);
+      current.format = toRgb ? XRGB8888 : NearestAcceptedFormat(current.format, accepted);
       conversion.output = current;
       steps_.push_back(conversion);
       out = describe(current);

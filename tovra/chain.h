@@ -44,6 +44,9 @@ struct ConfigCall {
 struct ChainLink {
   const FilterDefinition* definition = nullptr;
   std::vector<ConfigCall> configCalls;
+  // A filter that refuses its input gets 32-bit RGB in front of it, as VirtualDub gives
+  // the filters of its scripts.
+  bool convertToRgb = false;
 };
 
 // One planned step: a filter, or a pixel-format conversion the host puts in front of a filter
@@ -74,7 +77,8 @@ class FilterChain {
 
   // Plans the chain for frames of `input` laid out with `spacing`: DescribeOutput of every
   // filter in order. A refused format is a ChainError naming the filter, the format and the
-  // formats the filter accepts, unless `autoConvert` lets the host convert to the nearest one.
+  // formats the filter accepts, unless `autoConvert` lets the host convert to the nearest one
+  // (or the link asks for 32-bit RGB and the filter takes it).
   void Describe(const StreamFormat& input, const FrameSpacing& spacing, bool autoConvert);
   const std::vector<ChainStep>& steps() const { return steps_; }
   const StreamFormat& input() const { return input_; }
@@ -93,6 +97,7 @@ class FilterChain {
   const Host& host_;
   std::vector<HostedFilter> filters_;
   std::vector<std::string> names_;
+  std::vector<bool> convertToRgb_;
   std::vector<ChainStep> steps_;
   StreamFormat input_;
   StreamFormat output_;

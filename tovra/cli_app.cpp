@@ -50,6 +50,8 @@ void AddHostOptions(CLI::App* command, HostArgs& host) {
       ->check(CLI::Range(0, 4096))
       ->default_val(0);
   command->add_flag("-q,--quiet", host.quiet, "No progress, summary or warnings");
+  command->add_flag("-v,--verbose", host.verbose,
+                    "List the script lines that only set VirtualDub options");
 }
 
 struct ChainOptions {

@@ -51,8 +51,18 @@ std::vector<ChainLink> BuildLinks(const FilterModule& module, const ChainArgs& a
   if (!args.script.empty()) {
     const ScriptChain script = ReadVirtualDubScript(args.script);
     for (const std::string& warning : script.warnings) Warn(host, warning);
+    if (!script.ignored.empty()) {
+      const size_t count = script.ignored.size();
+      Note(host, "ignored " + std::to_string(count) +
+                     (count == 1 ? " line that only sets" : " lines that only set") +
+                     " VirtualDub options" + (host.verbose ? ":" : "; -v lists them"));
+      if (host.verbose)
+        for (const std::string& line : script.ignored) Note(host, "  " + line);
+    }
     for (const ScriptFilter& filter : script.filters) {
+      if (!filter.enabled) continue;
       ChainLink link;
+      link.convertToRgb = true;
       try {
         link.definition = ResolveFilterName(definitions, filter.name);
       } catch (const UsageError& error) {
@@ -151,6 +161,17 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   chainInput.frameRateDenominator = in.rate.den;
   chainInput.frameCount = in.frameCount;
   chain.Describe(chainInput, spacing, job.chain.autoConvert);
+  if (!job.chain.autoConvert) {
+    std::string converted;
+    for (size_t i = 0; i + 1 < chain.steps().size(); ++i)
+      if (chain.steps()[i].conversion)
+        converted += (converted.empty() ? "" : ", ") + chain.steps()[i + 1].name;
+    if (!converted.empty())
+      Note(job.host,
+           "converting to 32-bit RGB, as VirtualDub does, in front of the filters "
+           "that refuse their input: " +
+               converted);
+  }
 
   JobResult result;
   result.input = in;

@@ -18,6 +18,7 @@ struct HostArgs {
   std::string cpu = "auto";  // auto, none, or a list of mmx, isse, sse2
   int32_t pitchPad = 0;      // extra bytes at the end of every frame row
   bool quiet = false;
+  bool verbose = false;  // -v: also the script lines tovra passes over
 };
 
 struct CpuChoice {

@@ -26,6 +26,44 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// Lines that only set VirtualDub's own options, by what follows "VirtualDub.".
+constexpr std::string_view kOptionOnly[] = {"audio.",
+                                            "stream[",
+                                            "project.",
+                                            "video.SetCompression",
+                                            "video.SetCompData",
+                                            "video.SetMode(",
+                                            "video.SetSmartRendering(",
+                                            "video.SetPreserveEmptyFrames(",
+                                            "video.filters.BeginUpdate(",
+                                            "video.filters.EndUpdate("};
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+bool AllZero(const ScriptCall& call) {
+  for (const ScriptArgument& argument : call.arguments)
+    if (argument.kind != ScriptArgument::Int || argument.integer != 0) return false;
+  return true;
+}
+
+// Whether a line that can change the frames leaves them as they are, so it is honoured by
+// doing nothing: the whole source, the rate kept, no clipping.
+bool LeavesFramesAlone(std::string_view what, const ScriptCall& call) {
+  const auto& a = call.arguments;
+  auto integer = [&](size_t i, int32_t value) {
+    return a[i].kind == ScriptArgument::Int && a[i].integer == value;
+  };
+  if (what == "subset.Clear" || what == "subset.Delete") return a.empty();
+  if (what == "video.SetRange") return AllZero(call) && (a.empty() || a.size() == 2);
+  if (what == "video.SetFrameRate2") return a.size() == 3 && integer(0, 0) && integer(2, 1);
+  if (what == "video.SetFrameRate") return a.size() == 2 && integer(0, 0) && integer(1, 1);
+  if (what == "video.SetTargetFrameRate") return a.size() == 2 && integer(0, 0);
+  if (what == "SetClipping") return AllZero(call) && (a.size() == 4 || a.size() == 5);
+  return false;
+}
+
 // Accepts the end of a statement: blanks, an optional ';', blanks.
 bool EndOfStatement(std::string_view rest) {
   rest = Trim(rest);
@@ -64,7 +102,26 @@ ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name
     auto unreadable = [&](const std::string& why) {
       return UsageError(where + ": cannot read this line (" + why + "): " + std::string(line));
     };
-    if (line.empty() || line.rfind("//", 0) == 0) continue;
+    if (line.empty()) continue;
+    if (StartsWith(line, "//") || StartsWith(line, "$")) {
+      chain.ignored.push_back(where + ": " + std::string(line));
+      continue;
+    }
+    // A line that would change the frames in a way tovra cannot follow stops the run before
+    // any frame is read.
+    auto unhonoured = [&] {
+      return UsageError(where + ": tovra cannot honour this line, which changes the frames (" +
+                        std::string(line) + ")");
+    };
+    auto checkFrameLine = [&](std::string_view what, std::string_view callText) {
+      ScriptCall call;
+      try {
+        call = ParseScriptCall(callText);
+      } catch (const ScriptError& error) {
+        throw unreadable(error.what());
+      }
+      if (!LeavesFramesAlone(what, call)) throw unhonoured();
+    };
     if (line.rfind(kAdd, 0) == 0) {
       std::string_view rest = Trim(line.substr(kAdd.size()));
       if (rest.empty() || rest.front() != '"') throw unreadable("Add wants a quoted filter name");
@@ -94,6 +151,24 @@ ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name
         throw unreadable("instance[N]. expected");
       const size_t index = std::stoul(std::string(rest.substr(0, digits)));
       const std::string_view call = rest.substr(digits + 2);
+      if (index < chain.filters.size() && StartsWith(call, "SetEnabled(")) {
+        std::string_view value = call.substr(std::string_view("SetEnabled(").size());
+        const size_t close = value.find(')');
+        if (close == std::string_view::npos || !EndOfStatement(value.substr(close + 1)))
+          throw unreadable("SetEnabled(0 or 1) expected");
+        value = Trim(value.substr(0, close));
+        if (value == "0" || value == "false")
+          chain.filters[index].enabled = false;
+        else if (value == "1" || value == "true")
+          chain.filters[index].enabled = true;
+        else
+          throw unreadable("SetEnabled(0 or 1) expected");
+        continue;
+      }
+      if (index < chain.filters.size() && StartsWith(call, "SetClipping(")) {
+        checkFrameLine("SetClipping", call);
+        continue;
+      }
       if (call.rfind("Config", 0) != 0) {
         chain.warnings.push_back(where + ": ignored: " + std::string(line));
         continue;
@@ -113,6 +188,23 @@ ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name
       continue;
     }
     if (line.rfind(kVirtualDub, 0) == 0) {
+      const std::string_view after = line.substr(kVirtualDub.size());
+      bool optionOnly = false;
+      for (const std::string_view start : kOptionOnly)
+        optionOnly = optionOnly || StartsWith(after, start);
+      if (optionOnly) {
+        chain.ignored.push_back(where + ": " + std::string(line));
+        continue;
+      }
+      const size_t open = after.find('(');
+      const std::string_view what = open == std::string_view::npos ? after : after.substr(0, open);
+      if (StartsWith(what, "subset.") || what == "video.SetRange" ||
+          what == "video.SetRangeFrames" || what == "video.SetFrameRate" ||
+          what == "video.SetFrameRate2" || what == "video.SetTargetFrameRate") {
+        const size_t dot = what.rfind('.');
+        checkFrameLine(what, after.substr(dot + 1));
+        continue;
+      }
       chain.warnings.push_back(where + ": ignored: " + std::string(line));
       continue;
     }

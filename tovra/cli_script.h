@@ -1,8 +1,11 @@
 // Reading the filter chain from a VirtualDub script:
 //   VirtualDub.video.filters.Add("Remove Frames v1.0.0");
 //   VirtualDub.video.filters.instance[0].Config(3, 1 , 5);
-// Strings are in double quotes with backslashes doubled. Clear() empties the chain; other
-// VirtualDub lines are ignored with a warning; blank lines and // comments are skipped.
+// Strings are in double quotes with backslashes doubled. Clear() empties the chain and
+// instance[N].SetEnabled(0) leaves a filter out. Lines that only set VirtualDub's own options
+// (audio, compression, project text, comments...) are collected as ignored; a line that would
+// change the frames but cannot be honoured (a clipping, a frame range, a subset, a new rate) is
+// an error naming it; other VirtualDub lines are ignored with a warning.
 #pragma once
 
 #include <string>
@@ -19,11 +22,13 @@ struct ScriptFilter {
     int line;
   };
   std::vector<Call> calls;
+  bool enabled = true;  // SetEnabled(0) or SetEnabled(false) skips it
 };
 
 struct ScriptChain {
   std::vector<ScriptFilter> filters;
-  std::vector<std::string> warnings;  // "file:line: ..." for every ignored line
+  std::vector<std::string> warnings;  // "file:line: ..." for every unknown VirtualDub line
+  std::vector<std::string> ignored;  // "file:line: text" for lines that only set VirtualDub options
 };
 
 // Reads `text` (the script's contents; `name` labels messages). Throws UsageError

@@ -414,8 +414,9 @@ TEST_F(TovraProgram, VirtualDubScriptsBuildTheChain) {
            "VirtualDub.video.filters.instance[0].Config(0, 1 , 2);\r\n");
   const Outcome run = Tovra("run -i in.y4m --script chain.vcf -o out.y4m");
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.err.rfind("tovra: warning: chain.vcf:4: ignored: VirtualDub.audio.SetMode(0);", 0),
-            0u)
+  EXPECT_EQ(
+      run.err.rfind("tovra: ignored 2 lines that only set VirtualDub options; -v lists them\n", 0),
+      0u)
       << run.err;
   // Every second frame, from the second: b d f h j, at 15 fps.
   std::string expected = "YUV4MPEG2 W4 H2 F15:1 C444\n";
@@ -433,6 +434,115 @@ TEST_F(TovraProgram, VirtualDubScriptsBuildTheChain) {
   WriteAll(File("bad.vcf"), "let x = 1\n");
   EXPECT_EQ(Tovra("run -i in.y4m --script bad.vcf -o out2.y4m").code, 2);
   EXPECT_FALSE(fs::exists(File("out2.y4m")));
+}
+
+// Saved settings files as VirtualDub writes them give the frames of the explicit command line
+// that means the same, with the options-only lines counted in one line.
+TEST_F(TovraProgram, SavedSettingsGiveTheFramesOfTheEquivalentCommandLine) {
+  std::string y4m = "YUV4MPEG2 W16 H8 F30:1 C444\n";
+  for (int frame = 0; frame < 10; ++frame) {
+    y4m += "FRAME\n";
+    for (int i = 0; i < 16 * 8 * 3; ++i) y4m += static_cast<char>((i * 7 + frame * 13) % 256);
+  }
+  WriteAll(File("in.y4m"), y4m);
+  const std::string options =
+      "// VirtualDub settings\n"
+      "VirtualDub.audio.SetSource(1);\n"
+      "VirtualDub.audio.SetMode(0);\n"
+      "VirtualDub.audio.SetInterleave(1,500,1,0,0);\n"
+      "VirtualDub.audio.SetClipMode(1,1);\n"
+      "VirtualDub.audio.SetConversion(0,0,0,0,0);\n"
+      "VirtualDub.audio.filters.Clear();\n"
+      "VirtualDub.video.SetMode(3);\n"
+      "VirtualDub.video.SetSmartRendering(0);\n"
+      "VirtualDub.video.SetPreserveEmptyFrames(0);\n"
+      "VirtualDub.video.SetCompression(0x64697678,0,10000,0);\n"
+      "VirtualDub.video.SetCompData(2,\"AAA=\");\n"
+      "VirtualDub.video.filters.BeginUpdate();\n"
+      "VirtualDub.video.filters.Clear();\n";
+  const std::string ends =
+      "VirtualDub.video.filters.EndUpdate();\n"
+      "VirtualDub.subset.Clear();\n"
+      "VirtualDub.video.SetRange(0, 0);\n"
+      "VirtualDub.video.SetFrameRate2(0,0,1);\n"
+      "VirtualDub.video.SetTargetFrameRate(0,1);\n"
+      "VirtualDub.project.ClearTextInfo();\n"
+      "$reloadstop\n";
+  const struct {
+    std::string filters;    // the script's filter lines
+    std::string explicit_;  // the same chain on the command line
+    std::string note;       // a line the script run says
+  } cases[] = {
+      {"VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n"
+       "VirtualDub.video.filters.instance[0].Config(1, 2 , 3);\n",
+       "-f 'remove frames' -c 'Config(1, 2 , 3)'",
+       "tovra: ignored 16 lines that only set VirtualDub options; -v lists them\n"},
+      // A disabled filter is left out, and its clipping of nothing is no clipping.
+      {"VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n"
+       "VirtualDub.video.filters.instance[0].Config(0, 1 , 2);\n"
+       "VirtualDub.video.filters.instance[0].SetEnabled(false);\n"
+       "VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n"
+       "VirtualDub.video.filters.instance[1].SetClipping(0,0,0,0);\n"
+       "VirtualDub.video.filters.instance[1].SetEnabled(0);\n"
+       "VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n"
+       "VirtualDub.video.filters.instance[2].SetEnabled(0);\n"
+       "VirtualDub.video.filters.instance[2].SetEnabled(true);\n",
+       "-f 'remove frames'", ""},
+      // Wide Screen takes only 32-bit RGB: the script run converts in front of it.
+      {"VirtualDub.video.filters.Add(\"Wide Sreen v2.1.0\");\n"
+       "VirtualDub.video.filters.instance[0].Config(2, 2);\n",
+       "-f 'wide sreen' -c 'Config(2, 2)' --auto-convert",
+       "tovra: converting to 32-bit RGB, as VirtualDub does, in front of the filters that refuse "
+       "their input: Wide Sreen v2.1.0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filters);
+    WriteAll(File("saved.vcf"), options + c.filters + ends);
+    const Outcome script = Tovra("run -i in.y4m --script saved.vcf -o script.y4m");
+    ASSERT_EQ(script.code, 0) << script.err;
+    EXPECT_NE(script.err.find(c.note), std::string::npos) << script.err;
+    EXPECT_EQ(script.err.find("warning"), std::string::npos) << script.err;
+    const Outcome line = Tovra("run -i in.y4m " + c.explicit_ + " -o explicit.y4m");
+    ASSERT_EQ(line.code, 0) << line.err;
+    EXPECT_TRUE(ReadAll(File("script.y4m")) == ReadAll(File("explicit.y4m")));
+  }
+  const Outcome listed = Tovra("run -i in.y4m --script saved.vcf -v -o script.y4m");
+  EXPECT_NE(listed.err.find("tovra: ignored 16 lines that only set VirtualDub options:\n"
+                            "tovra:   saved.vcf:1: // VirtualDub settings\n"
+                            "tovra:   saved.vcf:2: VirtualDub.audio.SetSource(1);\n"),
+            std::string::npos)
+      << listed.err;
+  EXPECT_NE(listed.err.find("tovra:   saved.vcf:23: $reloadstop\n"), std::string::npos)
+      << listed.err;
+
+  // What tovra cannot follow stops the run before a frame is read, naming the line.
+  const struct {
+    std::string line;
+    std::string message;
+  } refused[] = {
+      {"VirtualDub.video.filters.Add(\"Median Filter\");",
+       "tovra: refused.vcf:2: unknown filter 'Median Filter'"},
+      {"VirtualDub.video.filters.instance[0].SetClipping(2,0,0,0);",
+       "tovra: refused.vcf:2: tovra cannot honour this line, which changes the frames "
+       "(VirtualDub.video.filters.instance[0].SetClipping(2,0,0,0);)"},
+      {"VirtualDub.subset.AddRange(0,5);", "tovra: refused.vcf:2: tovra cannot honour"},
+      {"VirtualDub.video.SetRange(100, 0);", "tovra: refused.vcf:2: tovra cannot honour"},
+      {"VirtualDub.video.SetRangeFrames(2, 8);", "tovra: refused.vcf:2: tovra cannot honour"},
+      {"VirtualDub.video.SetFrameRate2(24,1,1);", "tovra: refused.vcf:2: tovra cannot honour"},
+      {"VirtualDub.video.SetFrameRate2(0,0,2);", "tovra: refused.vcf:2: tovra cannot honour"},
+      {"VirtualDub.video.filters.instance[0].SetEnabled(2);",
+       "tovra: refused.vcf:2: cannot read this line"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.line);
+    WriteAll(File("refused.vcf"),
+             "VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n" + r.line + "\n");
+    const Outcome run = Tovra("run -i missing.y4m --script refused.vcf -o refused.y4m");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err.rfind(r.message, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(fs::exists(File("refused.y4m")));
+  }
 }
 
 TEST_F(TovraProgram, ListDescribeAndPreviewTalkToTheModule) {
