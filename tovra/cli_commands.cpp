@@ -13,6 +13,7 @@
 #include "tovra/cli_progress.h"
 #include "tovra/cli_script.h"
 #include "tovra/cli_signals.h"
+#include "tovra/io/frame_selection.h"
 #include "tovra/io/png_preview.h"
 #include "tovra/io/video_input.h"
 #include "tovra/io/video_output.h"
@@ -45,11 +46,11 @@ void Note(const HostArgs& host, const std::string& message) {
 
 // The links of the chain: the script's filters first, then -f / -c in command-line order.
 std::vector<ChainLink> BuildLinks(const FilterModule& module, const ChainArgs& args,
-                                  const HostArgs& host) {
+                                  const HostArgs& host, ScriptChain& script) {
   const std::vector<const FilterDefinition*> definitions = module.Definitions();
   std::vector<ChainLink> links;
   if (!args.script.empty()) {
-    const ScriptChain script = ReadVirtualDubScript(args.script);
+    script = ReadVirtualDubScript(args.script);
     for (const std::string& warning : script.warnings) Warn(host, warning);
     if (!script.ignored.empty()) {
       const size_t count = script.ignored.size();
@@ -82,6 +83,35 @@ std::vector<ChainLink> BuildLinks(const FilterModule& module, const ChainArgs& a
     }
   }
   return links;
+}
+
+// The source stretches a script's edit list and selection keep; frames of the source rate.
+std::vector<FrameStretch> ScriptStretches(const ScriptChain& script, const StreamInfo& source,
+                                          const std::string& name) {
+  std::vector<FrameStretch> stretches = script.subset;
+  if (stretches.empty()) stretches.push_back({0, -1});
+  if (!script.range) return stretches;
+  const ScriptRange& range = *script.range;
+  if (range.inFrames) return CutTimeline(stretches, range.first, range.second);
+  // Milliseconds to the nearest frame.
+  const int64_t num = source.rate.num, den = source.rate.den;
+  auto frames = [&](int64_t ms) { return (ms * num + den * 500) / (den * 1000); };
+  const int64_t first = frames(range.first);
+  int64_t end = -1;
+  if (range.second > 0) {
+    int64_t total = 0;
+    if (script.subset.empty()) {
+      total = source.frameCount;
+    } else {
+      for (const FrameStretch& stretch : script.subset) total += stretch.length;
+    }
+    if (total < 0)
+      throw UsageError(name + ":" + std::to_string(range.line) +
+                       ": the selection ends a time before the end of a source whose length is "
+                       "not known");
+    end = std::max(first, total - frames(range.second));
+  }
+  return CutTimeline(stretches, first, end);
 }
 
 std::optional<int32_t> ChainFormatArg(const std::string& text, const HostArgs& host) {
@@ -140,7 +170,8 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   const std::optional<int32_t> format = ChainFormatArg(job.input.format, job.host);
 
   HostSession session = OpenHostSession(job.host);
-  std::vector<ChainLink> links = BuildLinks(*session.module, job.chain, job.host);
+  ScriptChain script;
+  std::vector<ChainLink> links = BuildLinks(*session.module, job.chain, job.host, script);
   for (const auto& [name, call] : named) {
     ChainLink link{ResolveFilterName(session.module->Definitions(), name), {}};
     if (!call.empty()) link.configCalls.push_back({call, ""});
@@ -152,6 +183,9 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   const FrameSpacing spacing = SpacingFor(job.host);
   InputOptions inputOptions{job.input.input, raw, format, job.input.frames, spacing};
   std::unique_ptr<VideoSource> source = OpenInput(inputOptions);
+  if (!script.subset.empty() || script.range)
+    source =
+        SelectFrames(std::move(source), ScriptStretches(script, source->info(), job.chain.script));
   const StreamInfo& in = source->info();
   StreamFormat chainInput;
   chainInput.format = in.format;

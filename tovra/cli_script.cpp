@@ -42,12 +42,6 @@ bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
-bool AllZero(const ScriptCall& call) {
-  for (const ScriptArgument& argument : call.arguments)
-    if (argument.kind != ScriptArgument::Int || argument.integer != 0) return false;
-  return true;
-}
-
 // Whether a line that can change the frames leaves them as they are, so it is honoured by
 // doing nothing: the whole source, the rate kept, no clipping.
 bool LeavesFramesAlone(std::string_view what, const ScriptCall& call) {
@@ -55,12 +49,12 @@ bool LeavesFramesAlone(std::string_view what, const ScriptCall& call) {
   auto integer = [&](size_t i, int32_t value) {
     return a[i].kind == ScriptArgument::Int && a[i].integer == value;
   };
-  if (what == "subset.Clear" || what == "subset.Delete") return a.empty();
-  if (what == "video.SetRange") return AllZero(call) && (a.empty() || a.size() == 2);
   if (what == "video.SetFrameRate2") return a.size() == 3 && integer(0, 0) && integer(2, 1);
   if (what == "video.SetFrameRate") return a.size() == 2 && integer(0, 0) && integer(1, 1);
   if (what == "video.SetTargetFrameRate") return a.size() == 2 && integer(0, 0);
-  if (what == "SetClipping") return AllZero(call) && (a.size() == 4 || a.size() == 5);
+  if (what == "SetClipping")  // insets of nothing, with or without the precise flag
+    return (a.size() == 4 || (a.size() == 5 && a[4].kind == ScriptArgument::Int)) &&
+           integer(0, 0) && integer(1, 0) && integer(2, 0) && integer(3, 0);
   return false;
 }
 
@@ -202,7 +196,43 @@ ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name
           what == "video.SetRangeFrames" || what == "video.SetFrameRate" ||
           what == "video.SetFrameRate2" || what == "video.SetTargetFrameRate") {
         const size_t dot = what.rfind('.');
-        checkFrameLine(what, after.substr(dot + 1));
+        const std::string_view callText = after.substr(dot + 1);
+        if (what == "subset.Clear" || what == "subset.Delete") {
+          chain.subset.clear();
+          continue;
+        }
+        ScriptCall call;
+        try {
+          call = ParseScriptCall(callText);
+        } catch (const ScriptError& error) {
+          throw unreadable(error.what());
+        }
+        const auto& a = call.arguments;
+        const bool twoNumbers =
+            a.size() == 2 && a[0].kind == ScriptArgument::Int && a[1].kind == ScriptArgument::Int;
+        if (what == "subset.AddRange") {
+          if (!twoNumbers || a[0].integer < 0 || a[1].integer < 0)
+            throw unreadable("AddRange(start, length) expected");
+          // The source is read once, front to back.
+          if (!chain.subset.empty() &&
+              a[0].integer < chain.subset.back().start + chain.subset.back().length)
+            throw unhonoured();
+          if (a[1].integer > 0) chain.subset.push_back({a[0].integer, a[1].integer});
+          continue;
+        }
+        if (what == "video.SetRange" && a.empty()) {
+          chain.range.reset();
+          continue;
+        }
+        if (what == "video.SetRange" || what == "video.SetRangeFrames") {
+          if (!twoNumbers || a[0].integer < 0 || a[1].integer < 0)
+            throw unreadable(std::string(callText.substr(0, callText.find('('))) +
+                             "(start, end) expected");
+          chain.range =
+              ScriptRange{what == "video.SetRangeFrames", a[0].integer, a[1].integer, number};
+          continue;
+        }
+        checkFrameLine(what, callText);
         continue;
       }
       chain.warnings.push_back(where + ": ignored: " + std::string(line));

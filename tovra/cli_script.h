@@ -8,9 +8,12 @@
 // an error naming it; other VirtualDub lines are ignored with a warning.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tovra/io/frame_selection.h"
 
 namespace tovra {
 
@@ -25,7 +28,18 @@ struct ScriptFilter {
   bool enabled = true;  // SetEnabled(0) or SetEnabled(false) skips it
 };
 
+// The selection: SetRangeFrames(first, end) in frames of the edit list, or SetRange(start, end)
+// in milliseconds, the start from the front and the end from the back.
+struct ScriptRange {
+  bool inFrames = false;
+  int64_t first = 0;
+  int64_t second = 0;
+  int line = 0;
+};
+
 struct ScriptChain {
+  std::vector<FrameStretch> subset;  // AddRange lines, ascending; empty for the whole source
+  std::optional<ScriptRange> range;
   std::vector<ScriptFilter> filters;
   std::vector<std::string> warnings;  // "file:line: ..." for every unknown VirtualDub line
   std::vector<std::string> ignored;  // "file:line: text" for lines that only set VirtualDub options

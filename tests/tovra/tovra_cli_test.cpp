@@ -525,9 +525,6 @@ TEST_F(TovraProgram, SavedSettingsGiveTheFramesOfTheEquivalentCommandLine) {
       {"VirtualDub.video.filters.instance[0].SetClipping(2,0,0,0);",
        "tovra: refused.vcf:2: tovra cannot honour this line, which changes the frames "
        "(VirtualDub.video.filters.instance[0].SetClipping(2,0,0,0);)"},
-      {"VirtualDub.subset.AddRange(0,5);", "tovra: refused.vcf:2: tovra cannot honour"},
-      {"VirtualDub.video.SetRange(100, 0);", "tovra: refused.vcf:2: tovra cannot honour"},
-      {"VirtualDub.video.SetRangeFrames(2, 8);", "tovra: refused.vcf:2: tovra cannot honour"},
       {"VirtualDub.video.SetFrameRate2(24,1,1);", "tovra: refused.vcf:2: tovra cannot honour"},
       {"VirtualDub.video.SetFrameRate2(0,0,2);", "tovra: refused.vcf:2: tovra cannot honour"},
       {"VirtualDub.video.filters.instance[0].SetEnabled(2);",
@@ -543,6 +540,66 @@ TEST_F(TovraProgram, SavedSettingsGiveTheFramesOfTheEquivalentCommandLine) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_FALSE(fs::exists(File("refused.y4m")));
   }
+}
+
+// An edit list and a selection give the frames the explicit chain gives on the cut input.
+TEST_F(TovraProgram, EditListsAndSelectionsGiveTheFramesOfTheCutInput) {
+  auto clip = [](const std::string& frames) {
+    std::string y4m = "YUV4MPEG2 W4 H2 F30:1 C444\n";
+    for (const char frame : frames) y4m += "FRAME\n" + std::string(24, frame);
+    return y4m;
+  };
+  WriteAll(File("in.y4m"), clip("abcdefghij"));
+  const std::string removeEveryThird =
+      "VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n"
+      "VirtualDub.video.filters.instance[0].Config(2, 1 , 3);\n";
+  const struct {
+    std::string lines;
+    std::string kept;  // the source frames of the cut input
+    std::string chain;
+  } cases[] = {
+      {"VirtualDub.subset.Clear();\nVirtualDub.subset.AddRange(1,3);\n"
+       "VirtualDub.subset.AddRange(6,3);\n",
+       "bcdghi", ""},
+      {"VirtualDub.subset.AddRange(1,3);\nVirtualDub.subset.AddRange(6,3);\n"
+       "VirtualDub.video.SetRangeFrames(1,5);\n",
+       "cdgh", ""},
+      {"VirtualDub.video.SetRange(100, 100);\n", "defg", ""},
+      {"VirtualDub.subset.AddRange(2,4);\nVirtualDub.video.SetRange(34, 0);\n", "def", ""},
+      {"VirtualDub.subset.AddRange(5,100);\nVirtualDub.video.SetRange();\n", "fghij", ""},
+      // Two stretches, a selection, a filter with a clipping of nothing and a disabled filter.
+      {"VirtualDub.subset.Clear();\nVirtualDub.subset.AddRange(0,4);\n"
+       "VirtualDub.subset.AddRange(5,5);\nVirtualDub.video.SetRangeFrames(1,8);\n" +
+           removeEveryThird +
+           "VirtualDub.video.filters.instance[0].SetClipping(0,0,0,0,1);\n"
+           "VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n"
+           "VirtualDub.video.filters.instance[1].SetEnabled(false);\n",
+       "bcdfghi", "-f 'remove frames' -c 'Config(2, 1 , 3)'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    WriteAll(File("cut.vcf"), c.lines);
+    WriteAll(File("cut.y4m"), clip(c.kept));
+    const Outcome script = Tovra("run -i in.y4m --script cut.vcf -o script.y4m");
+    ASSERT_EQ(script.code, 0) << script.err;
+    const Outcome line = Tovra("run -i cut.y4m " + c.chain + " -o explicit.y4m");
+    ASSERT_EQ(line.code, 0) << line.err;
+    EXPECT_TRUE(ReadAll(File("script.y4m")) == ReadAll(File("explicit.y4m")));
+  }
+
+  // A selection that ends before the end of a source of unknown length, or stretches out of
+  // order, stop the run before a frame is read.
+  WriteAll(File("cut.vcf"), "VirtualDub.video.SetRange(0, 100);\n");
+  const Outcome piped =
+      Tovra("run -i - --script cut.vcf -o out.y4m", File("in.y4m").string(), true);
+  EXPECT_EQ(piped.code, 2);
+  EXPECT_EQ(piped.err.rfind("tovra: cut.vcf:1: the selection ends", 0), 0u) << piped.err;
+  WriteAll(File("cut.vcf"), "VirtualDub.subset.AddRange(5,2);\nVirtualDub.subset.AddRange(0,2);\n");
+  const Outcome backwards = Tovra("run -i in.y4m --script cut.vcf -o out.y4m");
+  EXPECT_EQ(backwards.code, 2);
+  EXPECT_EQ(backwards.err.rfind("tovra: cut.vcf:2: tovra cannot honour this line", 0), 0u)
+      << backwards.err;
+  EXPECT_FALSE(fs::exists(File("out.y4m")));
 }
 
 TEST_F(TovraProgram, ListDescribeAndPreviewTalkToTheModule) {
