@@ -65,6 +65,51 @@ const char* NameOf(int32_t format) {
   return IsChainFormat(format) ? ChainFormatName(format) : FormatName(format);
 }
 
+// Insets of a clipping must be multiples of the format's chroma grid.
+struct Grid {
+  int32_t x, y;
+};
+Grid GridOf(int32_t format) {
+  const Chroma chroma = ChromaOf(format);
+  if (format == Y8 || chroma.rgb) return {1, 1};
+  return {1 << chroma.horizontal, 1 << chroma.vertical};
+}
+
+// `in` cut by a filter's clipping; `step` receives where the cut starts.
+StreamFormat Clipped(const StreamFormat& in, const ChainLink::Clip& clip, const std::string& name,
+                     ChainStep& step) {
+  const Grid grid = GridOf(in.format);
+  int32_t left = clip.left, top = clip.top, right = clip.right, bottom = clip.bottom;
+  const std::string asked = "SetClipping(" + std::to_string(left) + ", " + std::to_string(top) +
+                            ", " + std::to_string(right) + ", " + std::to_string(bottom) + ")";
+  if (left % grid.x || right % grid.x || top % grid.y || bottom % grid.y) {
+    if (clip.precise)
+      throw ChainError(name, clip.where + ": " + asked + " is off the " + std::to_string(grid.x) +
+                                 "x" + std::to_string(grid.y) + " chroma grid of " +
+                                 NameOf(in.format) + " frames");
+    left -= left % grid.x;
+    right -= right % grid.x;
+    top -= top % grid.y;
+    bottom -= bottom % grid.y;
+  }
+  if (int64_t{left} + right >= in.width || int64_t{top} + bottom >= in.height)
+    throw ChainError(name, clip.where + ": " + asked + " leaves nothing of " +
+                               std::to_string(in.width) + "x" + std::to_string(in.height) +
+                               " frames");
+  StreamFormat out = in;
+  out.width = in.width - left - right;
+  out.height = in.height - top - bottom;
+  step.clip = true;
+  step.name = "clip";
+  step.left = left;
+  step.top = top;
+  step.chromaLeft = left / grid.x;
+  step.chromaTop = top / grid.y;
+  step.input = in;
+  step.output = out;
+  return out;
+}
+
 }  // namespace
 
 int32_t NearestAcceptedFormat(int32_t format, const std::vector<int32_t>& accepted) {
@@ -87,6 +132,7 @@ FilterChain::FilterChain(const Host& host, const std::vector<ChainLink>& links) 
     }
     names_.push_back(name);
     convertToRgb_.push_back(link.convertToRgb);
+    clips_.push_back(link.clip);
     for (const ConfigCall& call : link.configCalls) {
       try {
         filters_.back().CallScript(call.text);
@@ -140,9 +186,22 @@ void FilterChain::Describe(const StreamFormat& input, const FrameSpacing& spacin
         throw ChainError(names_[i], error.what());
       }
     };
-    OutputDescription out = describe(current);
+    // The filter sees its input cut by its clipping, in the format it is given.
+    ChainStep clip;
+    auto clipped = [&](const StreamFormat& source) {
+      return clips_[i] ? Clipped(source, *clips_[i], names_[i], clip) : source;
+    };
+    // Whether the insets fit the chroma grid is judged on the format the filter finally gets.
+    auto probed = [&](const StreamFormat& source) {
+      if (!clips_[i]) return source;
+      ChainLink::Clip rounded = *clips_[i];
+      rounded.precise = false;
+      ChainStep unused;
+      return Clipped(source, rounded, names_[i], unused);
+    };
+    OutputDescription out = describe(probed(current));
     if (!out.supported) {
-      const std::vector<int32_t> accepted = AcceptedFormats(i, current);
+      const std::vector<int32_t> accepted = AcceptedFormats(i, probed(current));
       if (accepted.empty())
         throw ChainError(names_[i], std::string("refuses ") + NameOf(current.format) +
                                         " frames, and every other format tovra offers");
@@ -159,13 +218,19 @@ void FilterChain::Describe(const StreamFormat& input, const FrameSpacing& spacin
       ChainStep conversion;
       conversion.conversion = true;
       conversion.name = "convert";
+      conversion.filter = i;  // the filter it is for
       conversion.input = current;
       current.format = toRgb ? XRGB8888 : NearestAcceptedFormat(current.format, accepted);
       conversion.output = current;
       steps_.push_back(conversion);
-      out = describe(current);
+      out = describe(clipped(current));
       if (!out.supported)
         throw ChainError(names_[i], std::string("refuses ") + NameOf(current.format) + " frames");
+    }
+    if (clips_[i]) {
+      current = clipped(current);
+      clip.filter = i;
+      steps_.push_back(clip);
     }
     ChainStep step;
     step.filter = i;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,13 +48,23 @@ struct ChainLink {
   // A filter that refuses its input gets 32-bit RGB in front of it, as VirtualDub gives
   // the filters of its scripts.
   bool convertToRgb = false;
+  // Insets cut from the filter's input (SetClipping); `where` names the line for messages.
+  struct Clip {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool precise = true;  // off the format's chroma grid is an error; otherwise rounded down
+    std::string where;
+  };
+  std::optional<Clip> clip = std::nullopt;
 };
 
 // One planned step: a filter, or a pixel-format conversion the host puts in front of a filter
 // that refuses the format it would get.
 struct ChainStep {
   bool conversion = false;
-  size_t filter = 0;  // index of the filter (filter steps)
+  bool clip = false;  // a cut of the picture: input from (left, top), output's size
+  int32_t left = 0, top = 0;
+  int32_t chromaLeft = 0, chromaTop = 0;  // the same in samples of the chroma planes
+  size_t filter = 0;  // index of the filter (for a conversion or a clip: the one it feeds)
   std::string name;   // the filter's definition name, or "convert"
   StreamFormat input;
   StreamFormat output;
@@ -98,6 +109,7 @@ class FilterChain {
   std::vector<HostedFilter> filters_;
   std::vector<std::string> names_;
   std::vector<bool> convertToRgb_;
+  std::vector<std::optional<ChainLink::Clip>> clips_;
   std::vector<ChainStep> steps_;
   StreamFormat input_;
   StreamFormat output_;

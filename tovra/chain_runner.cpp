@@ -1,5 +1,7 @@
 #include "tovra/chain_runner.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include "host/host_error.h"
@@ -74,6 +76,35 @@ class ConvertStage final : public ChainRunner::Stage {
   FrameSpacing spacing_;
   ColorInfo color_;
   FrameConverter converter_;
+};
+
+// A filter's clipping: the part of the picture it is given, copied plane by plane.
+class ClipStage final : public ChainRunner::Stage {
+ public:
+  ClipStage(ChainRunner::Stage& upstream, const ChainStep& step, const FrameSpacing& spacing)
+      : upstream_(upstream), step_(step), spacing_(spacing) {}
+  std::optional<ChainFrame> Next() override {
+    std::optional<ChainFrame> in = upstream_.Next();
+    if (!in) return std::nullopt;
+    ChainFrame out{Frame(step_.output.format, step_.output.width, step_.output.height, spacing_),
+                   in->origin};
+    const Frame& source = in->frame;
+    // Plane 0 starts `left` pixels in; the chroma planes as far in as their grid says.
+    const int32_t pixelBytes = source.planeSize(0).rowBytes / std::max(1, source.width());
+    for (int plane = 0; plane < out.frame.planeCount(); ++plane) {
+      const PlaneSize size = out.frame.planeSize(plane);
+      const int32_t column = plane == 0 ? step_.left * std::max(1, pixelBytes) : step_.chromaLeft;
+      const int32_t row = plane == 0 ? step_.top : step_.chromaTop;
+      for (int32_t y = 0; y < size.rows; ++y)
+        std::memcpy(out.frame.Row(plane, y), source.Row(plane, row + y) + column, size.rowBytes);
+    }
+    return out;
+  }
+
+ private:
+  ChainRunner::Stage& upstream_;
+  ChainStep step_;
+  FrameSpacing spacing_;
 };
 
 class FilterStage final : public ChainRunner::Stage {
@@ -193,6 +224,8 @@ ChainRunner::ChainRunner(FilterChain& chain, Feed feed, ColorInfo color) {
     Stage& upstream = *stages_.back();
     if (step.conversion)
       stages_.push_back(std::make_unique<ConvertStage>(upstream, step, chain.spacing(), color));
+    else if (step.clip)
+      stages_.push_back(std::make_unique<ClipStage>(upstream, step, chain.spacing()));
     else
       stages_.push_back(std::make_unique<FilterStage>(upstream, chain.filter(step.filter), step,
                                                       chain.spacing()));

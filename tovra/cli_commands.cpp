@@ -71,6 +71,12 @@ std::vector<ChainLink> BuildLinks(const FilterModule& module, const ChainArgs& a
       }
       for (const ScriptFilter::Call& call : filter.calls)
         link.configCalls.push_back({call.text, args.script + ":" + std::to_string(call.line)});
+      if (filter.clip) {
+        const ScriptClip& c = *filter.clip;
+        link.clip =
+            ChainLink::Clip{c.left,   c.top,     c.right,
+                            c.bottom, c.precise, args.script + ":" + std::to_string(c.line)};
+      }
       links.push_back(std::move(link));
     }
   }
@@ -197,9 +203,8 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   chain.Describe(chainInput, spacing, job.chain.autoConvert);
   if (!job.chain.autoConvert) {
     std::string converted;
-    for (size_t i = 0; i + 1 < chain.steps().size(); ++i)
-      if (chain.steps()[i].conversion)
-        converted += (converted.empty() ? "" : ", ") + chain.steps()[i + 1].name;
+    for (const ChainStep& step : chain.steps())
+      if (step.conversion) converted += (converted.empty() ? "" : ", ") + chain.name(step.filter);
     if (!converted.empty())
       Note(job.host,
            "converting to 32-bit RGB, as VirtualDub does, in front of the filters "
@@ -215,6 +220,9 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
     if (step.conversion) {
       result.steps.push_back(std::string("convert ") + ChainFormatName(step.input.format) + " to " +
                              ChainFormatName(step.output.format));
+    } else if (step.clip) {
+      result.steps.push_back("clip to " + std::to_string(step.output.width) + "x" +
+                             std::to_string(step.output.height));
     } else {
       result.steps.push_back(step.name + ":" + chain.filter(step.filter).SettingsLine());
     }

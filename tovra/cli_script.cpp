@@ -52,9 +52,6 @@ bool LeavesFramesAlone(std::string_view what, const ScriptCall& call) {
   if (what == "video.SetFrameRate2") return a.size() == 3 && integer(0, 0) && integer(2, 1);
   if (what == "video.SetFrameRate") return a.size() == 2 && integer(0, 0) && integer(1, 1);
   if (what == "video.SetTargetFrameRate") return a.size() == 2 && integer(0, 0);
-  if (what == "SetClipping")  // insets of nothing, with or without the precise flag
-    return (a.size() == 4 || (a.size() == 5 && a[4].kind == ScriptArgument::Int)) &&
-           integer(0, 0) && integer(1, 0) && integer(2, 0) && integer(3, 0);
   return false;
 }
 
@@ -160,7 +157,23 @@ ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name
         continue;
       }
       if (index < chain.filters.size() && StartsWith(call, "SetClipping(")) {
-        checkFrameLine("SetClipping", call);
+        ScriptCall clipping;
+        try {
+          clipping = ParseScriptCall(call);
+        } catch (const ScriptError& error) {
+          throw unreadable(error.what());
+        }
+        const auto& a = clipping.arguments;
+        bool numbers = a.size() == 4 || a.size() == 5;
+        for (const ScriptArgument& argument : a)
+          numbers = numbers && argument.kind == ScriptArgument::Int && argument.integer >= 0;
+        if (!numbers) throw unreadable("SetClipping(left, top, right, bottom[, precise]) expected");
+        chain.filters[index].clip = ScriptClip{a[0].integer,
+                                               a[1].integer,
+                                               a[2].integer,
+                                               a[3].integer,
+                                               a.size() < 5 || a[4].integer != 0,
+                                               number};
         continue;
       }
       if (call.rfind("Config", 0) != 0) {

@@ -2,12 +2,14 @@
 //   VirtualDub.video.filters.Add("Remove Frames v1.0.0");
 //   VirtualDub.video.filters.instance[0].Config(3, 1 , 5);
 // Strings are in double quotes with backslashes doubled. Clear() empties the chain and
-// instance[N].SetEnabled(0) leaves a filter out. Lines that only set VirtualDub's own options
-// (audio, compression, project text, comments...) are collected as ignored; a line that would
-// change the frames but cannot be honoured (a clipping, a frame range, a subset, a new rate) is
-// an error naming it; other VirtualDub lines are ignored with a warning.
+// instance[N].SetEnabled(0) leaves a filter out;
+// SetClipping, subset.AddRange, SetRange and SetRangeFrames are kept for the host to apply. Lines
+// that only set VirtualDub's own options (audio, compression, project text, comments...) are
+// collected as ignored; a line that would change the frames but cannot be honoured (a new frame
+// rate) is an error naming it; other VirtualDub lines are ignored with a warning.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,13 @@
 
 namespace tovra {
 
+// SetClipping(left, top, right, bottom[, precise]): insets cut from the filter's input.
+struct ScriptClip {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool precise = true;  // insets off the chroma grid are an error; otherwise rounded down
+  int line = 0;
+};
+
 struct ScriptFilter {
   std::string name;  // as written in Add(...)
   int line = 0;
@@ -25,6 +34,7 @@ struct ScriptFilter {
     int line;
   };
   std::vector<Call> calls;
+  std::optional<ScriptClip> clip = std::nullopt;
   bool enabled = true;  // SetEnabled(0) or SetEnabled(false) skips it
 };
 

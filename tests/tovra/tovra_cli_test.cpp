@@ -522,9 +522,8 @@ TEST_F(TovraProgram, SavedSettingsGiveTheFramesOfTheEquivalentCommandLine) {
   } refused[] = {
       {"VirtualDub.video.filters.Add(\"Median Filter\");",
        "tovra: refused.vcf:2: unknown filter 'Median Filter'"},
-      {"VirtualDub.video.filters.instance[0].SetClipping(2,0,0,0);",
-       "tovra: refused.vcf:2: tovra cannot honour this line, which changes the frames "
-       "(VirtualDub.video.filters.instance[0].SetClipping(2,0,0,0);)"},
+      {"VirtualDub.video.filters.instance[0].SetClipping(2,0,0);",
+       "tovra: refused.vcf:2: cannot read this line"},
       {"VirtualDub.video.SetFrameRate2(24,1,1);", "tovra: refused.vcf:2: tovra cannot honour"},
       {"VirtualDub.video.SetFrameRate2(0,0,2);", "tovra: refused.vcf:2: tovra cannot honour"},
       {"VirtualDub.video.filters.instance[0].SetEnabled(2);",
@@ -600,6 +599,94 @@ TEST_F(TovraProgram, EditListsAndSelectionsGiveTheFramesOfTheCutInput) {
   EXPECT_EQ(backwards.err.rfind("tovra: cut.vcf:2: tovra cannot honour this line", 0), 0u)
       << backwards.err;
   EXPECT_FALSE(fs::exists(File("out.y4m")));
+}
+
+// A filter's clipping gives the frames the filter gives on the input cut by hand.
+TEST_F(TovraProgram, ClippedFiltersSeeTheCutPicture) {
+  // Frames of distinct bytes; `cut` keeps the insets' inside of every plane.
+  struct Shape {
+    std::string tag;
+    int chromaX, chromaY;
+  };
+  auto clip = [](const Shape& shape, int width, int height, int left, int top, int right,
+                 int bottom) {
+    const int w = width - left - right, h = height - top - bottom;
+    std::string y4m = "YUV4MPEG2 W" + std::to_string(w) + " H" + std::to_string(h) + " F30:1 C" +
+                      shape.tag + "\n";
+    for (int frame = 0; frame < 6; ++frame) {
+      y4m += "FRAME\n";
+      for (int plane = 0; plane < 3; ++plane) {
+        const int dx = plane ? shape.chromaX : 1, dy = plane ? shape.chromaY : 1;
+        for (int y = top / dy; y < (top + h) / dy; ++y)
+          for (int x = left / dx; x < (left + w) / dx; ++x)
+            y4m += static_cast<char>(frame * 31 + plane * 71 + y * 13 + x * 5);
+      }
+    }
+    return y4m;
+  };
+  const Shape yuv420{"420jpeg", 2, 2}, yuv444{"444", 1, 1};
+  const std::string removeEveryThird =
+      "VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\n"
+      "VirtualDub.video.filters.instance[0].Config(2, 1 , 3);\n";
+  const struct {
+    Shape shape;
+    std::string lines;
+    int left, top, right, bottom;  // the cut the explicit run gets
+    std::string chain;
+  } cases[] = {
+      {yuv420, removeEveryThird + "VirtualDub.video.filters.instance[0].SetClipping(2,2,4,0);\n", 2,
+       2, 4, 0, "-f 'remove frames' -c 'Config(2, 1 , 3)'"},
+      // Not precise: rounded down to the chroma grid.
+      {yuv420, removeEveryThird + "VirtualDub.video.filters.instance[0].SetClipping(3,1,1,3,0);\n",
+       2, 0, 0, 2, "-f 'remove frames' -c 'Config(2, 1 , 3)'"},
+      // Converted to 32-bit RGB first, then cut.
+      {yuv444,
+       "VirtualDub.video.filters.Add(\"Wide Sreen v2.1.0\");\n"
+       "VirtualDub.video.filters.instance[0].Config(1, 1);\n"
+       "VirtualDub.video.filters.instance[0].SetClipping(1,1,3,0);\n",
+       1, 1, 3, 0, "-f 'wide sreen' -c 'Config(1, 1)' --auto-convert"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    WriteAll(File("in.y4m"), clip(c.shape, 8, 6, 0, 0, 0, 0));
+    WriteAll(File("cut.y4m"), clip(c.shape, 8, 6, c.left, c.top, c.right, c.bottom));
+    WriteAll(File("clip.vcf"), c.lines);
+    const Outcome script = Tovra("run -i in.y4m --script clip.vcf -o script.y4m");
+    ASSERT_EQ(script.code, 0) << script.err;
+    const Outcome line = Tovra("run -i cut.y4m " + c.chain + " -o explicit.y4m");
+    ASSERT_EQ(line.code, 0) << line.err;
+    EXPECT_TRUE(ReadAll(File("script.y4m")) == ReadAll(File("explicit.y4m")));
+  }
+
+  // Odd insets are on the grid of the 32-bit RGB the filter is given.
+  WriteAll(File("in.y4m"), clip(yuv420, 8, 6, 0, 0, 0, 0));
+  WriteAll(File("clip.vcf"),
+           "VirtualDub.video.filters.Add(\"Wide Sreen v2.1.0\");\n"
+           "VirtualDub.video.filters.instance[0].SetClipping(1,1,3,0);\n");
+  const Outcome odd = Tovra("run -i in.y4m --script clip.vcf -o odd.y4m");
+  ASSERT_EQ(odd.code, 0) << odd.err;
+  EXPECT_EQ(ReadAll(File("odd.y4m")).rfind("YUV4MPEG2 W4 H5 ", 0), 0u);
+
+  const struct {
+    std::string clipping;
+    std::string message;
+  } refused[] = {
+      {"SetClipping(3,0,0,0)",
+       "tovra: Remove Frames v1.0.0: clip.vcf:3: SetClipping(3, 0, 0, 0) is off the 2x2 chroma "
+       "grid of yuv420p frames\n"},
+      {"SetClipping(4,0,4,0)",
+       "tovra: Remove Frames v1.0.0: clip.vcf:3: SetClipping(4, 0, 4, 0) leaves nothing of 8x6 "
+       "frames\n"},
+  };
+  WriteAll(File("in.y4m"), clip(yuv420, 8, 6, 0, 0, 0, 0));
+  for (const auto& r : refused) {
+    WriteAll(File("clip.vcf"),
+             removeEveryThird + "VirtualDub.video.filters.instance[0]." + r.clipping + ";\n");
+    const Outcome run = Tovra("run -i in.y4m --script clip.vcf -o refused.y4m");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, r.message);
+    EXPECT_FALSE(fs::exists(File("refused.y4m")));
+  }
 }
 
 TEST_F(TovraProgram, ListDescribeAndPreviewTalkToTheModule) {
