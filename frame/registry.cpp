@@ -1,47 +1,31 @@
 #include "frame/registry.h"
 
-#include "filters/colour/saturation.h"
-#include "filters/deinterlace/deinterlace.h"
-#include "filters/deinterlace/deinterlace_ii.h"
-#include "filters/deinterlace/field_shift.h"
-#include "filters/deinterlace/smart_deinterlace.h"
-#include "filters/framerate/blur_motion.h"
-#include "filters/framerate/interlace_motion.h"
-#include "filters/framerate/remove_frames.h"
-#include "filters/geometry/add_border.h"
-#include "filters/geometry/auto_yuy2.h"
-#include "filters/geometry/chroma_shift.h"
-#include "filters/geometry/wide_screen.h"
-#include "filters/noise/median.h"
-#include "filters/noise/vhs.h"
-#include "filters/noise/vhs_ii.h"
-#include "filters/noise/vhs_iii.h"
-#include "filters/telecine/ivtc.h"
-#include "filters/telecine/ivtc_manual.h"
+// Each definition record lives beside its filter; the list declares them, so that a filter
+// joins the module with its one line there.
+#define TOVRA_FILTER(index, definition) extern FilterDefinition definition;
+#include "frame/registry_list.inc"
+#undef TOVRA_FILTER
 
 namespace {
 
-// The host-visible order (indices of the full table); a filter joins in its place when built.
 FilterDefinition* const kRegistry[] = {
-    /* 0 */ &deinterlaceDefinition,
-    /* 1 */ &saturationDefinition,
-    /* 2 */ &ivtcDefinition,
-    /* 3 */ &ivtcManualDefinition,
-    /* 4 */ &fieldShiftDefinition,
-    /* 5 */ &blurMotionDefinition,
-    /* 6 */ &deinterlaceIIDefinition,
-    /* 7 */ &interlaceMotionDefinition,
-    /* 8 */ &medianDefinition,
-    /* 9 */ &smartDeinterlaceDefinition,
-    /* 10 */ &vhsDefinition,
-    /* 11 */ &vhsIIDefinition,
-    /* 12 */ &wideScreenDefinition,
-    /* 13 */ &autoYuy2Definition,
-    /* 14 */ &vhsIIIDefinition,
-    /* 15 */ &chromaShiftDefinition,
-    /* 16 */ &addBorderDefinition,
-    /* 17 */ &removeFramesDefinition,
+#define TOVRA_FILTER(index, definition) &definition,
+#include "frame/registry_list.inc"
+#undef TOVRA_FILTER
 };
+
+// The list is the host-visible order: each filter's index in the full table is its position.
+constexpr int kIndices[] = {
+#define TOVRA_FILTER(index, definition) index,
+#include "frame/registry_list.inc"
+#undef TOVRA_FILTER
+};
+constexpr bool InTableOrder() {
+  for (int i = 1; i < static_cast<int>(sizeof(kIndices) / sizeof(kIndices[0])); ++i)
+    if (kIndices[i] <= kIndices[i - 1]) return false;
+  return true;
+}
+static_assert(InTableOrder(), "frame/registry_list.inc must follow the full table's order");
 
 }  // namespace
 
