@@ -80,7 +80,10 @@ std::optional<Rational> ParseRate(std::string_view text) {
   for (const uint32_t base : {24000u, 30000u, 48000u, 60000u, 120000u}) {
     if (std::fabs(value - base / 1001.0) < 0.006) return Rational{base, 1001};
   }
-  return Rational{static_cast<uint32_t>(std::lround(value * 1000)), 1000};
+  // In thousandths; a rate too small to have one is refused rather than made 0.
+  const long thousandths = std::lround(value * 1000);
+  if (thousandths == 0) return std::nullopt;
+  return Rational{static_cast<uint32_t>(thousandths), 1000};
 }
 
 bool IsChainFormat(int32_t format) { return EntryOf(format) != nullptr; }

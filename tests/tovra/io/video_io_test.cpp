@@ -102,6 +102,8 @@ TEST(VideoFormat, RatesFormatsAndRawShapesReadAsTyped) {
   EXPECT_EQ(ParseRate("29.97"), (Rational{30000, 1001}));
   EXPECT_EQ(ParseRate("23.976"), (Rational{24000, 1001}));
   EXPECT_EQ(ParseRate("12.5"), (Rational{12500, 1000}));
+  EXPECT_EQ(ParseRate("0.001"), (Rational{1, 1000}));
+  EXPECT_EQ(ParseRate(".00024"), std::nullopt);  // below a thousandth: no rate, not rate 0
   for (const char* bad : {"", "0", "1/0", "0/5", "x", "25fps", "-25", "1/2/3"})
     EXPECT_FALSE(ParseRate(bad)) << bad;
 
