@@ -5,6 +5,8 @@
 #include <string>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -109,6 +111,45 @@ void AddInputOptions(CLI::App* command, InputArgs& input) {
                           " (default: the input's own, or the nearest)");
 }
 
+void AddEncoderOptions(CLI::App* command, EncoderSettings& encoder,
+                       std::vector<std::string>& codecOptions) {
+  command->add_option("--codec", encoder.codec,
+                      "Video encoder for .mkv/.avi/.mp4: any libavcodec encoder the container "
+                      "takes (ffv1, libx264, libx265, prores_ks, ffvhuff, utvideo, ...)");
+  command->add_option("--crf", encoder.crf, "Quality for encoders that have it (libx264: 18)");
+  command->add_option("--preset", encoder.preset,
+                      "Encoder preset for encoders that have one (libx264: medium)");
+  command
+      ->add_option("--codec-opt", codecOptions,
+                   "An encoder option KEY=VALUE (repeat for more), e.g. g=12 or x264-params=...")
+      ->expected(1)
+      ->take_all();
+  command
+      ->add_option("--threads", encoder.threads,
+                   "Encoder threads (default 0: the encoder's choice)")
+      ->check(CLI::Range(0, 256));
+}
+
+// "KEY=VALUE" words of --codec-opt.
+void CollectCodecOptions(const std::vector<std::string>& words, EncoderSettings& encoder) {
+  for (const std::string& word : words) {
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0)
+      throw UsageError("--codec-opt wants KEY=VALUE, not '" + word + "'");
+    encoder.options.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+  }
+}
+
+std::string VersionText() {
+  auto version = [](unsigned number) {
+    return std::to_string(AV_VERSION_MAJOR(number)) + "." +
+           std::to_string(AV_VERSION_MINOR(number)) + "." +
+           std::to_string(AV_VERSION_MICRO(number));
+  };
+  return std::string("tovra ") + TOVRA_VERSION + " (libavformat " + version(avformat_version()) +
+         ", libavcodec " + version(avcodec_version()) + ")";
+}
+
 std::string CommandName(const CLI::App& app) {
   for (const CLI::App* command : app.get_subcommands()) return " " + command->get_name();
   return "";
@@ -123,6 +164,7 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App app{kDescription, "tovra"};
   app.footer(kFooter);
   app.require_subcommand(1);
+  app.set_version_flag("--version", VersionText(), "Print the version of tovra and exit");
 
   HostArgs listHost;
   CLI::App* list = app.add_subcommand("list", "One line per filter: index, name, description");
@@ -143,9 +185,12 @@ int RunCommandLine(int argc, char** argv) {
   AddInputOptions(runCommand, run.input);
   runCommand
       ->add_option("-o,--output", run.output,
-                   "Output: .y4m, .raw/.yuv/.rgb, .mkv/.avi (FFV1), .mp4 (H.264), - or null")
+                   "Output: .y4m, .raw/.yuv/.rgb, .mkv/.avi (FFV1), .mp4 (H.264), - or null; "
+                   "see --codec")
       ->required();
   AddChainOptions(runCommand, run.chain, runChain);
+  std::vector<std::string> codecOptions;
+  AddEncoderOptions(runCommand, run.encoder, codecOptions);
   runCommand->add_option("--preview", run.preview, "Also write a before/after PNG of one frame");
   runCommand->add_option("--preview-frame", run.previewFrame, "Output frame of the preview")
       ->check(CLI::NonNegativeNumber);
@@ -184,6 +229,8 @@ int RunCommandLine(int argc, char** argv) {
     return app.exit(help);
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
   } catch (const CLI::ParseError& error) {
     std::fprintf(stderr, "tovra: %s; see 'tovra%s --help'\n", error.what(),
                  CommandName(app).c_str());
@@ -197,6 +244,7 @@ int RunCommandLine(int argc, char** argv) {
     if (app.got_subcommand(describeCommand)) return DescribeCommand(describe, stdout);
     if (app.got_subcommand(runCommand)) {
       CollectChain(runCommand, runChain, run.chain);
+      CollectCodecOptions(codecOptions, run.encoder);
       return RunCommand(run);
     }
     if (app.got_subcommand(previewCommand)) {

@@ -143,6 +143,7 @@ struct Job {
   ChainArgs chain;
   InputArgs input;
   std::string output;
+  EncoderSettings encoder;
   std::string preview;
   std::optional<int64_t> previewFrame;
   // The preview frame is only a default: a shorter output shows its last frame instead.
@@ -166,6 +167,10 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   if (!job.output.empty() && !OutputKindOf(job.output))
     throw UsageError("cannot tell the output format of '" + job.output + "' (" + OutputKindList() +
                      ")");
+  if (!job.output.empty() && job.encoder.Given() && !IsEncodedOutput(*OutputKindOf(job.output)))
+    throw UsageError(
+        "--codec, --crf, --preset, --codec-opt and --threads apply to .mkv, .avi and .mp4 "
+        "outputs");
   if (job.input.input.empty()) throw UsageError("no input (-i)");
   std::optional<RawLayout> raw;
   if (!job.input.raw.empty()) {
@@ -237,7 +242,11 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   std::unique_ptr<VideoSink> sink;
   if (!job.output.empty()) {
     std::string note;
-    sink = OpenOutput(job.output, outInfo, &note);
+    try {
+      sink = OpenOutput(job.output, outInfo, &note, job.encoder);
+    } catch (const EncoderSettingsError& error) {
+      throw UsageError(error.what());
+    }
     if (!note.empty()) Note(job.host, note);
     result.sinkKind = sink->Kind();
   }
@@ -305,6 +314,7 @@ Job JobFrom(const RunArgs& args) {
   job.chain = args.chain;
   job.input = args.input;
   job.output = args.output;
+  job.encoder = args.encoder;
   job.preview = args.preview;
   if (!args.preview.empty()) job.previewFrame = args.previewFrame;
   return job;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tovra/cli_host.h"
+#include "tovra/io/video_encoder.h"
 
 namespace tovra {
 
@@ -36,7 +37,8 @@ struct RunArgs {
   HostArgs host;
   ChainArgs chain;
   InputArgs input;
-  std::string output;   // empty for preview only
+  std::string output;  // empty for preview only
+  EncoderSettings encoder;
   std::string preview;  // PNG file, or empty
   int64_t previewFrame = 0;
 };

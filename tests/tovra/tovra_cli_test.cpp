@@ -86,10 +86,14 @@ class TovraProgram : public ::testing::Test {
   fs::path directory_;
 };
 
-// Packets of the video stream and its frame rate, as libavformat reads the file back.
+// Packets of the video stream, its frame rate, codec, pixel format and field order, as
+// libavformat reads the file back.
 struct Probe {
   int64_t packets = -1;
   AVRational rate{0, 1};
+  AVCodecID codec = AV_CODEC_ID_NONE;
+  int pixelFormat = -1;
+  AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
 };
 Probe ProbeVideo(const fs::path& path) {
   Probe probe;
@@ -99,6 +103,9 @@ Probe ProbeVideo(const fs::path& path) {
     const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (stream >= 0) {
       probe.rate = format->streams[stream]->avg_frame_rate;
+      probe.codec = format->streams[stream]->codecpar->codec_id;
+      probe.pixelFormat = format->streams[stream]->codecpar->format;
+      probe.fieldOrder = format->streams[stream]->codecpar->field_order;
       probe.packets = 0;
       AVPacket* packet = av_packet_alloc();
       while (av_read_frame(format, packet) >= 0) {
@@ -120,6 +127,19 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
   };
   if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
   return {be32(16), be32(20)};
+}
+
+// `frames` 4:2:0 frames of noise with the given Y4M interlace letter.
+std::string Y4mClip(int width, int height, int frames, char interlace = 'p') {
+  std::string y4m = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) +
+                    " F25:1 I" + interlace + " C420jpeg\n";
+  std::mt19937 random(7);
+  const size_t bytes = static_cast<size_t>(width) * height * 3 / 2;
+  for (int frame = 0; frame < frames; ++frame) {
+    y4m += "FRAME\n";
+    for (size_t i = 0; i < bytes; ++i) y4m += static_cast<char>(random() & 0xff);
+  }
+  return y4m;
 }
 
 int64_t RemoveFramesCount(int64_t frames) {  // defaults 3, 1, 5
@@ -279,6 +299,20 @@ TEST_F(TovraProgram, MistakesGiveOneLineAndTheirExitCode) {
       {"run -i in.y4m -o out.y4m --module nowhere.vdf", 1, "cannot load ./nowhere.vdf"},
       {"run -i in.y4m --frames 1 -o out.y4m --preview p.png --preview-frame 5", 1,
        "--frame 5 is past the end"},
+      // Encoder settings are refused before the first frame (which would fail as truncated).
+      {"run -i in.y4m -o out.mkv --codec nosuch", 2, "--codec: no video encoder 'nosuch'"},
+      {"run -i in.y4m -o out.mkv --codec aac", 2, "--codec: 'aac' is not a video encoder"},
+      {"run -i in.y4m -o out.mp4 --codec prores_ks", 2,
+       "--codec: .mp4 files cannot carry prores_ks video"},
+      {"run -i in.y4m -o out.mkv --codec-opt nosuch=1", 2,
+       "--codec-opt: the ffv1 encoder has no option 'nosuch'"},
+      {"run -i in.y4m -o out.mkv --codec libx264 --codec-opt g=abc", 2,
+       "--codec-opt: bad value 'abc' for the libx264 option 'g'"},
+      {"run -i in.y4m -o out.mkv --crf 20", 2, "--crf: the ffv1 encoder has no option 'crf'"},
+      {"run -i in.y4m -o out.mp4 --preset nosuch", 2, "the libx264 encoder refuses these settings"},
+      {"run -i in.y4m -o out.mkv --codec-opt g", 2, "--codec-opt wants KEY=VALUE, not 'g'"},
+      {"run -i in.y4m -o out.y4m --codec ffv1", 2,
+       "--codec, --crf, --preset, --codec-opt and --threads apply to .mkv, .avi and .mp4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -714,6 +748,53 @@ TEST_F(TovraProgram, ListDescribeAndPreviewTalkToTheModule) {
       Tovra("preview -q -i demo:interlaced --frames 12 -f remove --frame 10 -o q.png");
   EXPECT_EQ(past.code, 1);
   EXPECT_FALSE(fs::exists(File("q.png")));
+}
+
+TEST_F(TovraProgram, VersionSaysTovraAndItsFfmpeg) {
+  const Outcome version = Tovra("--version");
+  ASSERT_EQ(version.code, 0) << version.err;
+  EXPECT_EQ(version.out.rfind("tovra 1.", 0), 0u) << version.out;
+  EXPECT_NE(version.out.find("libavcodec "), std::string::npos) << version.out;
+}
+
+TEST_F(TovraProgram, TheUsersEncoderAndItsOptionsReachTheFile) {
+  WriteAll(File("in.y4m"), Y4mClip(64, 48, 6));
+  struct Case {
+    const char* arguments;
+    const char* output;
+    AVCodecID codec;
+    AVPixelFormat pixelFormat;
+    std::vector<std::string> inBitstream;  // x264 writes its settings into the stream
+  };
+  const Case cases[] = {
+      {"", "default.mp4", AV_CODEC_ID_H264, AV_PIX_FMT_YUV420P, {"crf=18.0", "subme=7"}},
+      {"", "default.mkv", AV_CODEC_ID_FFV1, AV_PIX_FMT_YUV420P, {}},
+      {"--codec libx264 --crf 20 --preset fast --codec-opt g=12 --codec-opt bf=0 --threads 2",
+       "x264.mp4",
+       AV_CODEC_ID_H264,
+       AV_PIX_FMT_YUV420P,
+       {"crf=20.0", "subme=6", "keyint=12", "bframes=0", "threads=2"}},
+      {"--codec libx264 --crf 20", "x264.mkv", AV_CODEC_ID_H264, AV_PIX_FMT_YUV420P, {"crf=20.0"}},
+      {"--codec prores_ks --codec-opt profile=hq",
+       "prores.mkv",
+       AV_CODEC_ID_PRORES,
+       AV_PIX_FMT_YUV422P10LE,
+       {}},
+      {"--codec ffvhuff", "huffyuv.avi", AV_CODEC_ID_FFVHUFF, AV_PIX_FMT_YUV420P, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const Outcome run = Tovra(std::string("run -q -i in.y4m ") + c.arguments + " -o " + c.output);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Probe probe = ProbeVideo(File(c.output));
+    EXPECT_EQ(probe.packets, 6);
+    EXPECT_EQ(probe.codec, c.codec) << avcodec_get_name(probe.codec);
+    EXPECT_EQ(probe.pixelFormat, c.pixelFormat);
+    const std::string bytes = ReadAll(File(c.output));
+    for (const std::string& setting : c.inBitstream)
+      EXPECT_NE(bytes.find(" " + setting + " "), std::string::npos) << setting;
+  }
 }
 
 TEST_F(TovraProgram, SaturationOnAnEncodedClipKeepsOrGreysThePicture) {

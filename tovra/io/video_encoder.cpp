@@ -7,7 +7,11 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 #include "platform/frame_records.h"
 #include "tovra/io/video_decoder.h"
@@ -42,37 +46,124 @@ AVFieldOrder FieldOrderOf(char interlace) {
   }
 }
 
-}  // namespace
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
 
-AVPixelFormat EncoderSink::EncodedFormat(EncodedKind kind, int32_t format, int32_t width,
-                                         int32_t height) {
-  if (kind == EncodedKind::H264Mp4) {
+ private:
+  int saved_;
+};
+
+const char* ExtensionOf(EncodedKind kind) {
+  return kind == EncodedKind::H264Mp4 ? "mp4" : (kind == EncodedKind::Ffv1Avi ? "avi" : "mkv");
+}
+
+bool IsEncoder(const AVCodec* codec, const char* name) { return std::string(codec->name) == name; }
+
+// The pixel format the encoder is fed for chain frames of `format`: the chain's own when the
+// encoder takes it, else the nearest it takes (a conversion).
+AVPixelFormat EncodedFormat(const AVCodec* encoder, int32_t format, int32_t width, int32_t height) {
+  if (IsEncoder(encoder, "libx264")) {
     // 4:2:0 plays everywhere; it needs even sizes, else keep every chroma sample.
     return (width % 2 == 0 && height % 2 == 0) ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV444P;
   }
-  switch (format) {
-    case YUYV:
-    case UYVY:
-      return AV_PIX_FMT_YUV422P;  // FFV1 stores planes; the reshuffle is lossless
-    default:
-      return AvFormatOf(format);
-  }
+  // Packed 4:2:2 is stored as planes; the reshuffle is lossless.
+  const AVPixelFormat wanted =
+      (format == YUYV || format == UYVY) ? AV_PIX_FMT_YUV422P : AvFormatOf(format);
+  if (!encoder->pix_fmts) return wanted;
+  for (const AVPixelFormat* taken = encoder->pix_fmts; *taken != AV_PIX_FMT_NONE; ++taken)
+    if (*taken == wanted) return wanted;
+  return avcodec_find_best_pix_fmt_of_list(encoder->pix_fmts, wanted, 0, nullptr);
 }
 
-EncoderSink::EncoderSink(const std::string& path, EncodedKind kind, const StreamInfo& info)
-    : path_(path), temporaryPath_(TemporaryNameFor(path)), kind_(kind), info_(info) {
+const AVCodec* FindEncoder(EncodedKind kind, const EncoderSettings& settings) {
+  if (settings.codec.empty()) {
+    const char* name = kind == EncodedKind::H264Mp4 ? "libx264" : "ffv1";
+    const AVCodec* encoder = avcodec_find_encoder_by_name(name);
+    if (!encoder) throw OutputError(std::string("this FFmpeg has no ") + name + " encoder");
+    return encoder;
+  }
+  const AVCodec* encoder = avcodec_find_encoder_by_name(settings.codec.c_str());
+  if (!encoder) {
+    // Also take a codec's name ("h264", "prores") for its first encoder.
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get_by_name(settings.codec.c_str());
+    if (descriptor) encoder = avcodec_find_encoder(descriptor->id);
+  }
+  if (!encoder) throw EncoderSettingsError("--codec: no video encoder '" + settings.codec + "'");
+  if (encoder->type != AVMEDIA_TYPE_VIDEO)
+    throw EncoderSettingsError("--codec: '" + settings.codec + "' is not a video encoder");
+  return encoder;
+}
+
+void SetOption(AVCodecContext* codec, const std::string& flag, const std::string& key,
+               const std::string& value) {
+  const int result = av_opt_set(codec, key.c_str(), value.c_str(), AV_OPT_SEARCH_CHILDREN);
+  if (result == AVERROR_OPTION_NOT_FOUND)
+    throw EncoderSettingsError(flag + ": the " + codec->codec->name + " encoder has no option '" +
+                               key + "'");
+  if (result < 0)
+    throw EncoderSettingsError(flag + ": bad value '" + value + "' for the " + codec->codec->name +
+                               " option '" + key + "'");
+}
+
+// The encoder's defaults here, then the user's settings over them.
+void ApplySettings(AVCodecContext* codec, const EncoderSettings& settings) {
+  if (IsEncoder(codec->codec, "libx264")) {
+    av_opt_set(codec->priv_data, "preset", "medium", 0);
+    av_opt_set(codec->priv_data, "crf", "18", 0);
+  } else if (IsEncoder(codec->codec, "libx265")) {
+    av_opt_set(codec->priv_data, "x265-params", "log-level=error", 0);
+  } else if (IsEncoder(codec->codec, "ffv1")) {
+    // Version 3 with slices lets FFV1 use several threads, and checks each slice with a CRC.
+    codec->level = 3;
+    av_opt_set_int(codec->priv_data, "slices", 4, 0);
+    av_opt_set_int(codec->priv_data, "slicecrc", 1, 0);
+  }
+  if (!settings.crf.empty()) SetOption(codec, "--crf", "crf", settings.crf);
+  if (!settings.preset.empty()) SetOption(codec, "--preset", "preset", settings.preset);
+  for (const auto& [key, value] : settings.options) SetOption(codec, "--codec-opt", key, value);
+  codec->thread_count = settings.threads;
+}
+
+}  // namespace
+
+EncoderSink::EncoderSink(const std::string& path, EncodedKind kind, const StreamInfo& info,
+                         const EncoderSettings& settings)
+    : path_(path), temporaryPath_(TemporaryNameFor(path)), info_(info) {
   auto fail = [&](const std::string& why, int error) {
     Release();
     if (fileCreated_) std::remove(temporaryPath_.c_str());
     throw OutputError("cannot write " + path + ": " + why +
                       (error < 0 ? ": " + AvErrorText(error) : std::string()));
   };
-  const char* codecName = kind == EncodedKind::H264Mp4 ? "libx264" : "ffv1";
-  const AVCodec* encoder = avcodec_find_encoder_by_name(codecName);
-  if (!encoder) fail(std::string("this FFmpeg has no ") + codecName + " encoder", 0);
+  auto refuse = [&](const std::string& why) {
+    Release();
+    throw EncoderSettingsError(why);
+  };
+  const AVCodec* encoder = FindEncoder(kind, settings);
+  kindText_ = settings.codec.empty() ? (kind == EncodedKind::H264Mp4 ? "h264" : "ffv1") +
+                                           std::string("/") + ExtensionOf(kind)
+                                     : std::string(encoder->name) + "/" + ExtensionOf(kind);
   int result = avformat_alloc_output_context2(&format_, nullptr, ContainerName(kind),
                                               temporaryPath_.c_str());
   if (result < 0 || !format_) fail("cannot set up the container", result);
+  // Matroska carries any video (through its VFW mapping); the others only their own list.
+  const int compliance =
+      kind == EncodedKind::Ffv1Matroska ? FF_COMPLIANCE_UNOFFICIAL : FF_COMPLIANCE_NORMAL;
+  if (avformat_query_codec(format_->oformat, encoder->id, compliance) == 0)
+    refuse(std::string("--codec: .") + ExtensionOf(kind) + " files cannot carry " + encoder->name +
+           " video");
   stream_ = avformat_new_stream(format_, nullptr);
   codec_ = avcodec_alloc_context3(encoder);
   packet_ = av_packet_alloc();
@@ -82,12 +173,12 @@ EncoderSink::EncoderSink(const std::string& path, EncodedKind kind, const Stream
   const AVRational rate{static_cast<int>(info.rate.num), static_cast<int>(info.rate.den)};
   codec_->width = info.width;
   codec_->height = info.height;
-  codec_->pix_fmt = EncodedFormat(kind, info.format, info.width, info.height);
+  codec_->pix_fmt = EncodedFormat(encoder, info.format, info.width, info.height);
   codec_->time_base = av_inv_q(rate);
   codec_->framerate = rate;
   codec_->field_order = FieldOrderOf(info.interlace);
-  codec_->thread_count = 0;
-  if (info.format == XRGB8888 && kind != EncodedKind::H264Mp4) {
+  const AVPixFmtDescriptor* stored = av_pix_fmt_desc_get(codec_->pix_fmt);
+  if (stored && (stored->flags & AV_PIX_FMT_FLAG_RGB)) {
     codec_->colorspace = AVCOL_SPC_RGB;
   } else {
     // Tag the matrix the conversions use, so that players read the colours back the same way.
@@ -97,18 +188,22 @@ EncoderSink::EncoderSink(const std::string& path, EncodedKind kind, const Stream
     codec_->colorspace = info_.colorSpace;
     codec_->color_range = info_.colorRange;
   }
-  if (kind == EncodedKind::H264Mp4) {
-    av_opt_set(codec_->priv_data, "preset", "medium", 0);
-    av_opt_set(codec_->priv_data, "crf", "18", 0);
-  } else {
-    // Version 3 with slices lets FFV1 use several threads, and checks each slice with a CRC.
-    codec_->level = 3;
-    av_opt_set_int(codec_->priv_data, "slices", 4, 0);
-    av_opt_set_int(codec_->priv_data, "slicecrc", 1, 0);
+  try {
+    ApplySettings(codec_, settings);
+  } catch (const EncoderSettingsError& error) {
+    refuse(error.what());
   }
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  result = avcodec_open2(codec_, encoder, nullptr);
-  if (result < 0) fail(std::string("cannot open the ") + codecName + " encoder", result);
+  {
+    // Some external encoders (x264's preset check, x265's banner) print on standard error
+    // themselves; tovra says what went wrong in its own line.
+    const QuietStandardError quiet;
+    result = avcodec_open2(codec_, encoder, nullptr);
+  }
+  if (result < 0 && settings.Given())
+    refuse(std::string("the ") + encoder->name +
+           " encoder refuses these settings: " + AvErrorText(result));
+  if (result < 0) fail(std::string("cannot open the ") + encoder->name + " encoder", result);
   result = avcodec_parameters_from_context(stream_->codecpar, codec_);
   if (result < 0) fail("cannot describe the stream", result);
   stream_->time_base = codec_->time_base;
@@ -140,10 +235,7 @@ void EncoderSink::Release() {
   format_ = nullptr;
 }
 
-std::string EncoderSink::Kind() const {
-  return kind_ == EncodedKind::H264Mp4 ? "h264/mp4"
-                                       : (kind_ == EncodedKind::Ffv1Avi ? "ffv1/avi" : "ffv1/mkv");
-}
+std::string EncoderSink::Kind() const { return kindText_; }
 
 void EncoderSink::Drain() {
   for (;;) {

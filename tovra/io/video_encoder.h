@@ -1,8 +1,12 @@
 // Encoded outputs through libavcodec and libavformat: lossless FFV1 in Matroska or AVI, H.264
-// (libx264) in MP4. Written under a temporary name and renamed when complete.
+// (libx264) in MP4, or the video encoder the user names with its options. Written under a
+// temporary name and renamed when complete.
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tovra/io/video_convert.h"
 #include "tovra/io/video_stream.h"
@@ -17,19 +21,35 @@ namespace tovra {
 
 enum class EncodedKind { Ffv1Matroska, Ffv1Avi, H264Mp4 };
 
+// The user's choice of encoder; empty fields keep the container's default (FFV1 with slices and
+// slice checksums, or libx264 at preset medium and CRF 18).
+struct EncoderSettings {
+  std::string codec;   // --codec: any libavcodec video encoder the container takes
+  std::string crf;     // --crf
+  std::string preset;  // --preset
+  std::vector<std::pair<std::string, std::string>> options;  // --codec-opt KEY=VALUE, in order
+  int threads = 0;                                           // --threads; 0 lets the encoder pick
+  bool Given() const {
+    return !codec.empty() || !crf.empty() || !preset.empty() || !options.empty() || threads != 0;
+  }
+};
+
+// Settings the encoder refuses (unknown encoder or option, bad value): the user's mistake.
+class EncoderSettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class EncoderSink : public VideoSink {
  public:
-  // Throws OutputError when the encoder or the file cannot be set up.
-  EncoderSink(const std::string& path, EncodedKind kind, const StreamInfo& info);
+  // Throws EncoderSettingsError for settings the encoder refuses (before the file is created),
+  // OutputError when the encoder or the file cannot be set up.
+  EncoderSink(const std::string& path, EncodedKind kind, const StreamInfo& info,
+              const EncoderSettings& settings = {});
   ~EncoderSink() override;
   void Write(const Frame& frame) override;
   void Finish() override;
   std::string Kind() const override;
-
-  // The pixel format the encoder is fed for chain frames of `format` (a conversion when the
-  // codec cannot take the chain format as it is).
-  static AVPixelFormat EncodedFormat(EncodedKind kind, int32_t format, int32_t width,
-                                     int32_t height);
 
  private:
   void Drain();
@@ -37,7 +57,7 @@ class EncoderSink : public VideoSink {
 
   std::string path_;
   std::string temporaryPath_;
-  EncodedKind kind_;
+  std::string kindText_;
   StreamInfo info_;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;

@@ -96,8 +96,13 @@ std::string OutputKindList() {
   return ".y4m, .raw/.yuv/.rgb, .mkv or .avi (FFV1), .mp4 (H.264), - (standard output) or null";
 }
 
+bool IsEncodedOutput(OutputKind kind) {
+  return kind == OutputKind::Ffv1Matroska || kind == OutputKind::Ffv1Avi ||
+         kind == OutputKind::H264Mp4;
+}
+
 std::unique_ptr<VideoSink> OpenOutput(const std::string& name, const StreamInfo& info,
-                                      std::string* note) {
+                                      std::string* note, const EncoderSettings& encoder) {
   const std::optional<OutputKind> kind = OutputKindOf(name);
   if (!kind) throw OutputError("cannot tell the output format of " + name);
   switch (*kind) {
@@ -112,11 +117,11 @@ std::unique_ptr<VideoSink> OpenOutput(const std::string& name, const StreamInfo&
     case OutputKind::Raw:
       return std::make_unique<RawSink>(name);
     case OutputKind::Ffv1Matroska:
-      return std::make_unique<EncoderSink>(name, EncodedKind::Ffv1Matroska, info);
+      return std::make_unique<EncoderSink>(name, EncodedKind::Ffv1Matroska, info, encoder);
     case OutputKind::Ffv1Avi:
-      return std::make_unique<EncoderSink>(name, EncodedKind::Ffv1Avi, info);
+      return std::make_unique<EncoderSink>(name, EncodedKind::Ffv1Avi, info, encoder);
     case OutputKind::H264Mp4:
-      return std::make_unique<EncoderSink>(name, EncodedKind::H264Mp4, info);
+      return std::make_unique<EncoderSink>(name, EncodedKind::H264Mp4, info, encoder);
     case OutputKind::Discard:
       return std::make_unique<DiscardSink>();
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "tovra/io/video_encoder.h"
 #include "tovra/io/video_stream.h"
 
 namespace tovra {
@@ -17,8 +18,12 @@ std::optional<OutputKind> OutputKindOf(const std::string& name);
 std::string OutputKindList();  // for messages
 
 // Opens the sink for frames described by `info`. When the output cannot carry the chain
-// format as it is, the frames are converted and `note` (if given) says so.
+// format as it is, the frames are converted and `note` (if given) says so. `encoder` applies to
+// the encoded outputs only.
 std::unique_ptr<VideoSink> OpenOutput(const std::string& name, const StreamInfo& info,
-                                      std::string* note);
+                                      std::string* note, const EncoderSettings& encoder = {});
+
+// True for the outputs written through an encoder (.mkv, .avi, .mp4).
+bool IsEncodedOutput(OutputKind kind);
 
 }  // namespace tovra
