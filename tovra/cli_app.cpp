@@ -175,6 +175,8 @@ int RunCommandLine(int argc, char** argv) {
       app.add_subcommand("describe", "Print a filter's settings line and script line");
   AddHostOptions(describeCommand, describe.host);
   describeCommand->add_option("-f,--filter", describe.filter, "The filter")->required();
+  describeCommand->add_option("-i,--input", describe.input,
+                              "Also describe this input: size, format, rate and field order");
   describeCommand->add_option("-c,--config", describe.calls, "Config call(s) to apply first")
       ->expected(1)
       ->take_all();
@@ -191,6 +193,11 @@ int RunCommandLine(int argc, char** argv) {
   AddChainOptions(runCommand, run.chain, runChain);
   std::vector<std::string> codecOptions;
   AddEncoderOptions(runCommand, run.encoder, codecOptions);
+  runCommand
+      ->add_option("--field-order", run.fieldOrder,
+                   "Field order the output declares (default: progressive after a deinterlacer, "
+                   "else the input's)")
+      ->check(CLI::IsMember({"tff", "bff", "progressive"}));
   runCommand->add_option("--preview", run.preview, "Also write a before/after PNG of one frame");
   runCommand->add_option("--preview-frame", run.previewFrame, "Output frame of the preview")
       ->check(CLI::NonNegativeNumber);

@@ -13,6 +13,7 @@
 #include "tovra/cli_progress.h"
 #include "tovra/cli_script.h"
 #include "tovra/cli_signals.h"
+#include "tovra/field_order.h"
 #include "tovra/io/frame_selection.h"
 #include "tovra/io/png_preview.h"
 #include "tovra/io/video_input.h"
@@ -144,6 +145,7 @@ struct Job {
   InputArgs input;
   std::string output;
   EncoderSettings encoder;
+  std::string fieldOrder;
   std::string preview;
   std::optional<int64_t> previewFrame;
   // The preview frame is only a default: a shorter output shows its last frame instead.
@@ -239,6 +241,10 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   outInfo.format = chain.output().format;
   outInfo.rate = {chain.output().frameRateNumerator, chain.output().frameRateDenominator};
   outInfo.frameCount = chain.output().frameCount;
+  for (const std::string& warning : FieldOrderWarnings(chain, in.interlace))
+    Warn(job.host, warning);
+  outInfo.interlace = job.fieldOrder.empty() ? FieldOrderAfter(chain, in.interlace)
+                                             : *FieldOrderFromName(job.fieldOrder);
   std::unique_ptr<VideoSink> sink;
   if (!job.output.empty()) {
     std::string note;
@@ -301,7 +307,8 @@ std::string Summary(const Job& job, const JobResult& result) {
                 result.seconds > 0 ? p.framesOut / result.seconds : 0.0);
   std::string text =
       std::to_string(p.framesIn) + " frames in (" + result.input.origin + ", " +
-      RateText(result.input.rate) + ") -> " + std::to_string(p.framesOut) + " frames out (" +
+      RateText(result.input.rate) + ", " + FieldOrderText(result.input.interlace) + ") -> " +
+      std::to_string(p.framesOut) + " frames out (" +
       ShapeText(result.chainOutput.width, result.chainOutput.height, result.chainOutput.format) +
       ", " + RateOf(result.chainOutput) + ")";
   if (!job.output.empty()) text += " -> " + job.output + " [" + result.sinkKind + "]";
@@ -315,6 +322,7 @@ Job JobFrom(const RunArgs& args) {
   job.input = args.input;
   job.output = args.output;
   job.encoder = args.encoder;
+  job.fieldOrder = args.fieldOrder;
   job.preview = args.preview;
   if (!args.preview.empty()) job.previewFrame = args.previewFrame;
   return job;
@@ -349,6 +357,16 @@ int DescribeCommand(const DescribeArgs& args, FILE* out) {
   const std::string script = filter.ScriptLine();
   std::fprintf(out, "script:   %s\n",
                script.empty() ? "(none: the filter has no settings)" : script.c_str());
+  if (!args.input.empty()) {
+    const std::unique_ptr<VideoSource> source =
+        OpenInput(InputOptions{args.input, std::nullopt, std::nullopt, -1, SpacingFor(args.host)});
+    const StreamInfo& in = source->info();
+    std::fprintf(out, "input:    %s, %s, %s, %s\n", in.origin.c_str(),
+                 ShapeText(in.width, in.height, in.format).c_str(), RateText(in.rate).c_str(),
+                 FieldOrderText(in.interlace).c_str());
+    for (const std::string& warning : FieldOrderWarnings(chain, in.interlace))
+      Warn(args.host, warning);
+  }
   return kExitSuccess;
 }
 

@@ -29,6 +29,7 @@ struct InputArgs {
 
 struct DescribeArgs {
   HostArgs host;
+  std::string input;  // -i: also describe this input
   std::string filter;
   std::vector<std::string> calls;
 };
@@ -39,7 +40,8 @@ struct RunArgs {
   InputArgs input;
   std::string output;  // empty for preview only
   EncoderSettings encoder;
-  std::string preview;  // PNG file, or empty
+  std::string fieldOrder;  // --field-order tff|bff|progressive; empty: follow the chain
+  std::string preview;     // PNG file, or empty
   int64_t previewFrame = 0;
 };
 

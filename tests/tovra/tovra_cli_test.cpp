@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -94,7 +96,42 @@ struct Probe {
   AVCodecID codec = AV_CODEC_ID_NONE;
   int pixelFormat = -1;
   AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
+  char firstFrameOrder = '?';  // as the decoded first frame says it: 'p', 't' or 'b'
 };
+
+// Decodes the first frame of `stream` for the field order it carries (H.264 in MP4 says it per
+// picture, not in the stream's parameters).
+char FirstFrameOrder(AVFormatContext* format, int stream) {
+  const AVCodecParameters* parameters = format->streams[stream]->codecpar;
+  const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+  AVCodecContext* codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  char order = '?';
+  if (codec && avcodec_parameters_to_context(codec, parameters) >= 0 &&
+      avcodec_open2(codec, decoder, nullptr) >= 0) {
+    bool sent = true;
+    while (order == '?' && sent) {
+      sent = false;
+      while (av_read_frame(format, packet) >= 0) {
+        const bool ours = packet->stream_index == stream;
+        if (ours) avcodec_send_packet(codec, packet);
+        av_packet_unref(packet);
+        if (ours) {
+          sent = true;
+          break;
+        }
+      }
+      if (!sent) avcodec_send_packet(codec, nullptr);
+      if (avcodec_receive_frame(codec, frame) >= 0)
+        order = !frame->interlaced_frame ? 'p' : (frame->top_field_first ? 't' : 'b');
+    }
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  return order;
+}
 Probe ProbeVideo(const fs::path& path) {
   Probe probe;
   AVFormatContext* format = nullptr;
@@ -113,6 +150,8 @@ Probe ProbeVideo(const fs::path& path) {
         av_packet_unref(packet);
       }
       av_packet_free(&packet);
+      if (av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD) >= 0)
+        probe.firstFrameOrder = FirstFrameOrder(format, stream);
     }
   }
   avformat_close_input(&format);
@@ -795,6 +834,69 @@ TEST_F(TovraProgram, TheUsersEncoderAndItsOptionsReachTheFile) {
     for (const std::string& setting : c.inBitstream)
       EXPECT_NE(bytes.find(" " + setting + " "), std::string::npos) << setting;
   }
+}
+
+TEST_F(TovraProgram, TheOutputDeclaresProgressiveAfterADeinterlacerAndTheInputsOrderElse) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  for (const char* order : {"tff", "bff"}) {
+    ASSERT_TRUE(Ffmpeg(std::string("-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 8 "
+                                   "-pix_fmt yuv420p -vf setfield=") +
+                       order + " -c:v ffv1 " + order + ".mkv"));
+  }
+  // DV files rarely say it, but DV is bottom field first.
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i testsrc2=size=720x576:rate=25 -frames:v 4 -pix_fmt yuv420p "
+             "-c:v dvvideo dv.avi"));
+  struct Case {
+    const char* arguments;
+    char order;  // what the output declares
+  };
+  const Case cases[] = {
+      {"-i tff.mkv", 't'},
+      {"-i bff.mkv", 'b'},
+      {"-i bff.mkv -f remove", 'b'},
+      {"-i bff.mkv -f deinterlace", 'p'},  // blending
+      {"-i tff.mkv -f deinterlace -c 'Config(3, 0, \"\")'", 'p'},
+      {"-i tff.mkv -f deinterlace -c 'Config(5, 0, \"\")' -f remove", 'p'},
+      {"-i bff.mkv --format xrgb8888 -f 'smart deinterlace'", 'p'},
+      {"-i tff.mkv -f deinterlace --field-order bff", 'b'},
+      {"-i bff.mkv --field-order progressive", 'p'},
+      {"-i dv.avi", 'b'},
+      {"-i dv.avi -f deinterlace -c 'Config(6, 0, \"\")'", 'p'},
+  };
+  const std::map<char, AVFieldOrder> streamOrder = {
+      {'p', AV_FIELD_PROGRESSIVE}, {'t', AV_FIELD_TT}, {'b', AV_FIELD_BB}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    for (const char* output : {"out.mkv", "out.mp4"}) {
+      SCOPED_TRACE(output);
+      const Outcome run = Tovra(std::string("run -q ") + c.arguments + " -o " + output);
+      ASSERT_EQ(run.code, 0) << run.err;
+      const Probe probe = ProbeVideo(File(output));
+      EXPECT_EQ(probe.firstFrameOrder, c.order);
+      // ffprobe reads H.264's order from the pictures, where a bottom-first stream shows as tt.
+      if (std::string(output) == "out.mkv") {
+        EXPECT_EQ(probe.fieldOrder, streamOrder.at(c.order));
+      }
+    }
+  }
+
+  // The summary and describe say what the input declares; a Yadif set to the other order warns.
+  const Outcome run = Tovra("run -i bff.mkv -f deinterlace -c 'Config(5, 0, \"\")' -o out.mkv");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("8 frames in (ffv1 176x144 yuv420p, 25, bottom field first)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("tovra: warning: Deinterlace v3.1.0 is set to TFF but the input is "
+                         "bottom field first\n"),
+            std::string::npos)
+      << run.err;
+  const Outcome describe = Tovra("describe -f deinterlace -i tff.mkv");
+  ASSERT_EQ(describe.code, 0) << describe.err;
+  EXPECT_NE(describe.out.find("\ninput:    ffv1 176x144 yuv420p, 176x144 yuv420p, 25, top field "
+                              "first\n"),
+            std::string::npos)
+      << describe.out;
 }
 
 TEST_F(TovraProgram, SaturationOnAnEncodedClipKeepsOrGreysThePicture) {

@@ -146,6 +146,9 @@ DecoderSource::DecoderSource(const std::string& path, std::optional<int32_t> for
   info_.rate = ReduceRate(av_guess_frame_rate(format_, stream, nullptr));
   info_.frameCount = stream->nb_frames > 0 ? stream->nb_frames : -1;
   info_.interlace = InterlaceOf(codec_->field_order);
+  // DV is always interlaced, bottom field first, though its files rarely say so.
+  if (codec_->field_order == AV_FIELD_UNKNOWN && codec_->codec_id == AV_CODEC_ID_DVVIDEO)
+    info_.interlace = 'b';
   info_.colorSpace = codec_->colorspace;
   info_.colorRange = codec_->color_range;
   // What the demuxer said while probing the file does not count against its frames.

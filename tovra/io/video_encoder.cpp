@@ -188,6 +188,10 @@ EncoderSink::EncoderSink(const std::string& path, EncodedKind kind, const Stream
     codec_->colorspace = info_.colorSpace;
     codec_->color_range = info_.colorRange;
   }
+  const bool interlaced = info.interlace == 't' || info.interlace == 'b';
+  // Encoders that code fields (libx264, mpeg2video, prores_ks, ...) do so when asked; the
+  // order comes with each frame.
+  if (interlaced) codec_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
   try {
     ApplySettings(codec_, settings);
   } catch (const EncoderSettingsError& error) {
@@ -254,6 +258,8 @@ void EncoderSink::Write(const Frame& frame) {
   if (result < 0) throw OutputError("cannot encode " + path_ + ": " + AvErrorText(result));
   converter_.Convert(frame, ColorInfo{info_.colorSpace, info_.colorRange}, *frame_);
   frame_->pts = written_++;
+  frame_->interlaced_frame = info_.interlace == 't' || info_.interlace == 'b';
+  frame_->top_field_first = info_.interlace == 't';
   result = avcodec_send_frame(codec_, frame_);
   av_frame_unref(frame_);
   frame_->format = codec_->pix_fmt;

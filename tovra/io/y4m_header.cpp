@@ -163,6 +163,11 @@ std::string FormatY4mHeader(const StreamInfo& info) {
         add(rate);
         wroteRate = true;
         break;
+      case 'I':
+        // The input's wording while the field order is the same; a deinterlaced stream says Ip.
+        add(token.size() > 1 && token[1] == info.interlace ? token
+                                                           : std::string("I") + info.interlace);
+        break;
       case 'C':
         add(sameColorSpace ? token : std::string(ColorSpaceToken(info.format)));
         wroteColorSpace = true;
