@@ -72,14 +72,6 @@ void SpanOf(const MedianRow& row, int shape, int32_t begin, int32_t end) {
   }
 }
 
-template <int Shape, int Radius>
-void SmallRadiusRow(const MedianRow& row) {
-  const int32_t rx = ColumnReach(Shape, Radius);
-  if (row.width < 2 * rx + 1) return;
-  if (Shape == MedianSquare) SortMedianColumns(row, 0, row.width);
-  SpanOf<Radius>(row, Shape, rx, row.width - rx);
-}
-
 }  // namespace
 
 void SortMedianColumns(const MedianRow& row, int32_t begin, int32_t end) {
@@ -105,13 +97,11 @@ void MedianSpanRadius2(const MedianRow& row, int shape, int32_t begin, int32_t e
 }
 
 void FillPlainMedianKernels(MedianKernels& kernels) {
-  kernels = MedianKernels{
-      {&AnyRadiusRow<MedianSquare>, &AnyRadiusRow<MedianHorizontal>, &AnyRadiusRow<MedianVertical>},
-      {&SmallRadiusRow<MedianSquare, 1>, &SmallRadiusRow<MedianHorizontal, 1>,
-       &SmallRadiusRow<MedianVertical, 1>},
-      {&SmallRadiusRow<MedianSquare, 2>, &SmallRadiusRow<MedianHorizontal, 2>,
-       &SmallRadiusRow<MedianVertical, 2>},
-  };
+  // One sample at a time, the running histogram beats the min/max programs at every radius.
+  const MedianRowFn histogram[kMedianShapes] = {
+      &AnyRadiusRow<MedianSquare>, &AnyRadiusRow<MedianHorizontal>, &AnyRadiusRow<MedianVertical>};
+  for (int shape = 0; shape < kMedianShapes; ++shape)
+    kernels.anyRadius[shape] = kernels.radius1[shape] = kernels.radius2[shape] = histogram[shape];
 }
 
 void InitMedianKernels(MedianKernels& kernels, const CpuFeatures& cpu) {

@@ -34,7 +34,7 @@ inline size_t MedianScratchBytes(int32_t width) { return 5 * static_cast<size_t>
 
 struct MedianKernels {
   MedianRowFn anyRadius[kMedianShapes];  // a running histogram
-  MedianRowFn radius1[kMedianShapes];    // min/max programs
+  MedianRowFn radius1[kMedianShapes];    // the vector paths: min/max programs
   MedianRowFn radius2[kMedianShapes];
 
   MedianRowFn For(int shape, int32_t radius) const {

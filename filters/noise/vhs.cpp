@@ -31,16 +31,14 @@ void TOVRA_VHS::Start() {
   weight = VhsWeight(settings.mode);
   table.Build(weight + 3);
   clock.Restart();
+  RestartHistory();
 }
 
-uint32_t TOVRA_VHS::NextFrameIndex() {
-  if (!clock.Tick(*activation->source).follows) {
-    frameCounter = 0;
-    current = 2;
-    previous = 1;
-    beforeThat = 0;
-  }
-  return frameCounter++;
+void TOVRA_VHS::RestartHistory() {
+  frameCounter = 0;
+  current = 2;
+  previous = 1;
+  beforeThat = 0;
 }
 
 void TOVRA_VHS::End() { FreeRgbHistory(history); }
@@ -51,7 +49,8 @@ void TOVRA_VHS::Run() {
   const int32_t host = HostApiVersion();
   const FramePlanes source = PlanesOf(*activation->source, host);
   const FramePlanes destination = PlanesOf(*activation->destination, host);
-  const uint32_t n = NextFrameIndex();
+  if (!clock.Tick(*activation->source).follows) RestartHistory();
+  const uint32_t n = frameCounter++;
   const VhsRgbContext context{&history, &table, {settings.level1, settings.level2}, weight};
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* in = source.data[0] + source.pitch[0] * y;

@@ -33,14 +33,12 @@ void TOVRA_VHS_II::Start() {
   weight = VhsWeight(settings.mode);
   table.Build(weight + 3);
   clock.Restart();
+  RestartHistory();
 }
 
-uint32_t TOVRA_VHS_II::NextFrameIndex() {
-  if (!clock.Tick(*activation->source).follows) {
-    frameCounter = 0;
-    for (int s = 0; s < 5; ++s) slots[s] = s;
-  }
-  return frameCounter++;
+void TOVRA_VHS_II::RestartHistory() {
+  frameCounter = 0;
+  for (int s = 0; s < 5; ++s) slots[s] = s;
 }
 
 void TOVRA_VHS_II::End() { FreeRgbHistory(history); }
@@ -53,7 +51,8 @@ void TOVRA_VHS_II::Run() {
   const int32_t host = HostApiVersion();
   const FramePlanes source = PlanesOf(*activation->source, host);
   const FramePlanes destination = PlanesOf(*activation->destination, host);
-  const uint32_t n = NextFrameIndex();
+  if (!clock.Tick(*activation->source).follows) RestartHistory();
+  const uint32_t n = frameCounter++;
   const VhsRgbContext context{&history, &table, {settings.level1, settings.level2}, weight};
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* in = source.data[0] + source.pitch[0] * y;

@@ -33,16 +33,16 @@ class TOVRA_VHS_II : public VDXVideoFilter {
   Settings settings;
 
  private:
-  // The index of this call's frame in the history, counted from Start and again from every frame
-  // that does not follow the one before: after a seek the history starts again.
-  uint32_t NextFrameIndex();
+  // The history starts again at the first frame after Start and after any jump, so that the
+  // output equals a sequential run from that frame.
+  void RestartHistory();
 
   FrameLayout layout{};
   RgbHistory history{};
   ByteDivisionTable table{};
   int32_t weight = 1;
-  FrameClock clock;
-  uint32_t frameCounter = 0;
+  FrameClock clock{};
+  uint32_t frameCounter = 0;       // frames since the history started
   int slots[5] = {0, 1, 2, 3, 4};  // P2, P1, C, F1, F2
 };
 

@@ -1,6 +1,6 @@
-// The Median row routines: every vector routine against its plain twin, and the plain min/max
-// programs against the running histogram, on windows of random rows of widths 1 to 67 placed
-// at odd offsets; outputs, the bytes around them, and the inputs.
+// The Median row routines: every small-radius routine (the vector ones finish their rows with
+// the one-sample min/max programs) against the running histogram, on windows of random rows of
+// widths 1 to 67 placed at odd offsets; outputs, the bytes around them, and the inputs.
 #include "filters/noise/median_kernels.h"
 
 #include <gtest/gtest.h>

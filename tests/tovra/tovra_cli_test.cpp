@@ -1080,4 +1080,31 @@ TEST_F(TovraProgram, DeinterlaceFamilyRunsOnTheInterlacedDemo) {
   }
 }
 
+TEST_F(TovraProgram, MedianAndVhsOnAnEncodedClip) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 10 -vf noise=alls=40:allf=t "
+             "-pix_fmt yuv420p -c:v libx264 in.mp4"));
+  ASSERT_EQ(Tovra("run -q -i in.mp4 -o plain.y4m").code, 0);
+  // Threshold 255 never replaces a sample; the defaults take specks out.
+  const Outcome kept = Tovra(
+      "run -q -i in.mp4 -f median -c \"Config(2, 2, 2, 255, 255, 255, 0, 1, 0, 0, 0, 0)\" "
+      "-o kept.y4m");
+  ASSERT_EQ(kept.code, 0) << kept.err;
+  EXPECT_TRUE(ReadAll(File("kept.y4m")) == ReadAll(File("plain.y4m")));
+  const Outcome cleaned = Tovra("run -q -i in.mp4 -f median -o cleaned.y4m");
+  ASSERT_EQ(cleaned.code, 0) << cleaned.err;
+  EXPECT_EQ(ReadAll(File("cleaned.y4m")).size(), ReadAll(File("plain.y4m")).size());
+  EXPECT_FALSE(ReadAll(File("cleaned.y4m")) == ReadAll(File("plain.y4m")));
+  // The VHS filters take 32-bit RGB; VHS II's lag keeps every frame in its place.
+  ASSERT_EQ(Tovra("run -q -i in.mp4 --format xrgb8888 -o rgb.y4m").code, 0);
+  for (const char* vhs : {"\"VHS I v2.1.0\"", "\"VHS II v2.1.0\""}) {
+    const Outcome run =
+        Tovra(std::string("run -q -i in.mp4 --format xrgb8888 -f ") + vhs + " -o vhs.y4m");
+    ASSERT_EQ(run.code, 0) << vhs << ": " << run.err;
+    EXPECT_EQ(ReadAll(File("vhs.y4m")).size(), ReadAll(File("rgb.y4m")).size()) << vhs;
+    EXPECT_FALSE(ReadAll(File("vhs.y4m")) == ReadAll(File("rgb.y4m"))) << vhs;
+  }
+}
+
 }  // namespace
