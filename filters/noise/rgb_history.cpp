@@ -25,15 +25,18 @@ void FreeRgbHistory(RgbHistory& history) {
   history.width = history.height = 0;
 }
 
-void SplitRgbRow(const uint8_t* pixels, const RgbHistory& history, int s, int32_t y) {
-  uint8_t* r = history.Row(s, 0, y);
-  uint8_t* g = history.Row(s, 1, y);
-  uint8_t* b = history.Row(s, 2, y);
-  for (int32_t x = 0; x < history.width; ++x, pixels += 4) {
-    b[x] = pixels[0];
-    g[x] = pixels[1];
-    r[x] = pixels[2];
-  }
+void SplitIntoSlot(const VhsKernels& kernels, const uint8_t* pixels, const RgbHistory& history,
+                   int s, int32_t y) {
+  kernels.split(pixels, history.Row(s, 0, y), history.Row(s, 1, y), history.Row(s, 2, y),
+                history.width);
+}
+
+void TakeWindowRows(const RgbHistory& history, const int* slots, int count, int32_t y,
+                    VhsRow& row) {
+  for (int i = 0; i < count; ++i)
+    for (int c = 0; c < 3; ++c) row.frame[i][c] = history.Row(slots[i], c, y);
+  for (int c = 0; c < 3; ++c) row.running[c] = history.RunningRow(c, y);
+  row.width = history.width;
 }
 
 void AverageIntoRunning(const RgbHistory& history, int a, int b, int32_t y) {

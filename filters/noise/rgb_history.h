@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "filters/noise/vhs_kernels.h"
 #include "frame/aligned_buffer.h"
 
 constexpr int kMaxRgbSlots = 5;
@@ -31,6 +32,10 @@ bool AllocateRgbHistory(RgbHistory& history, int slots, int32_t w, int32_t h);
 void FreeRgbHistory(RgbHistory& history);
 
 // Splits a row of B, G, R, X pixels into row y of slot s.
-void SplitRgbRow(const uint8_t* pixels, const RgbHistory& history, int s, int32_t y);
+void SplitIntoSlot(const VhsKernels& kernels, const uint8_t* pixels, const RgbHistory& history,
+                   int s, int32_t y);
+// Row y of the frames in `slots` (count of them, in the order the rule reads them) and of the
+// running planes, into `row`.
+void TakeWindowRows(const RgbHistory& history, const int* slots, int count, int32_t y, VhsRow& row);
 // Every running value of row y: ⌊(slot a + slot b) / 2⌋.
 void AverageIntoRunning(const RgbHistory& history, int a, int b, int32_t y);

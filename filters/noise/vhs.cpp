@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "filters/noise/vhs_kernels.h"
 #include "filters/noise/vhs_quiet_test.h"
-#include "filters/noise/vhs_rows.h"
+#include "frame/cpu_features.h"
 #include "frame/host_report.h"
 #include "frame/module_state.h"
 #include "frame/settings_text.h"
@@ -28,6 +29,7 @@ void TOVRA_VHS::Start() {
   if (!AllocateRgbHistory(history, 3, handled ? layout.source.width[0] : 0,
                           layout.source.height[0]))
     ReportOutOfMemory(hostFunctions);
+  InitVhsKernels(kernels, ReadCpuFeatures(hostFunctions));
   weight = VhsWeight(settings.mode);
   table.Build(weight + 3);
   clock.Restart();
@@ -51,18 +53,24 @@ void TOVRA_VHS::Run() {
   const FramePlanes destination = PlanesOf(*activation->destination, host);
   if (!clock.Tick(*activation->source).follows) RestartHistory();
   const uint32_t n = frameCounter++;
-  const VhsRgbContext context{&history, &table, {settings.level1, settings.level2}, weight};
+  VhsRow row{};
+  row.levels = {settings.level1, settings.level2};
+  row.weight = weight;
+  row.table = &table;
+  const int window[3] = {current, previous, beforeThat};
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* in = source.data[0] + source.pitch[0] * y;
     uint8_t* out = destination.data[0] + destination.pitch[0] * y;
     if (n < 2) {
       if (in != out) std::memcpy(out, in, static_cast<size_t>(w) * 4);
-      SplitRgbRow(in, history, static_cast<int>(n), y);
+      SplitIntoSlot(kernels, in, history, static_cast<int>(n), y);
       if (n == 1) AverageIntoRunning(history, 0, 1, y);
       continue;
     }
-    SplitRgbRow(in, history, current, y);
-    FilterBackwardRow(context, current, previous, beforeThat, y, out);
+    SplitIntoSlot(kernels, in, history, current, y);
+    TakeWindowRows(history, window, 3, y, row);
+    row.out = out;
+    kernels.backward(row);
   }
   if (n >= 2) {
     current = static_cast<uint8_t>((current + 1) % 3);

@@ -1,7 +1,8 @@
 #include "filters/noise/vhs_ii.h"
 
+#include "filters/noise/vhs_kernels.h"
 #include "filters/noise/vhs_quiet_test.h"
-#include "filters/noise/vhs_rows.h"
+#include "frame/cpu_features.h"
 #include "frame/host_report.h"
 #include "frame/module_state.h"
 #include "frame/settings_text.h"
@@ -30,6 +31,7 @@ void TOVRA_VHS_II::Start() {
   if (!AllocateRgbHistory(history, 5, handled ? layout.source.width[0] : 0,
                           layout.source.height[0]))
     ReportOutOfMemory(hostFunctions);
+  InitVhsKernels(kernels, ReadCpuFeatures(hostFunctions));
   weight = VhsWeight(settings.mode);
   table.Build(weight + 3);
   clock.Restart();
@@ -53,19 +55,29 @@ void TOVRA_VHS_II::Run() {
   const FramePlanes destination = PlanesOf(*activation->destination, host);
   if (!clock.Tick(*activation->source).follows) RestartHistory();
   const uint32_t n = frameCounter++;
-  const VhsRgbContext context{&history, &table, {settings.level1, settings.level2}, weight};
+  VhsRow row{};
+  row.levels = {settings.level1, settings.level2};
+  row.weight = weight;
+  row.table = &table;
+  const int slot = n < 4 ? static_cast<int>(n) : 0;  // the slot of a frame still priming
+  const int backward[3] = {slot, slot - 1, slot - 2};
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* in = source.data[0] + source.pitch[0] * y;
     uint8_t* out = destination.data[0] + destination.pitch[0] * y;
     if (n < 4) {
-      const int slot = static_cast<int>(n);
-      SplitRgbRow(in, history, slot, y);
+      SplitIntoSlot(kernels, in, history, slot, y);
       if (n == 2) AverageIntoRunning(history, 0, 1, y);
-      if (n >= 2) FilterBackwardRow(context, slot, slot - 1, slot - 2, y, out);
+      if (n >= 2) {
+        TakeWindowRows(history, backward, 3, y, row);
+        row.out = out;
+        kernels.backward(row);
+      }
       continue;
     }
-    SplitRgbRow(in, history, slots[F2], y);
-    FilterCentredRow(context, slots, y, out);
+    SplitIntoSlot(kernels, in, history, slots[F2], y);
+    TakeWindowRows(history, slots, 5, y, row);
+    row.out = out;
+    kernels.centred(row);
   }
   if (n >= 4)
     for (int& slot : slots) slot = (slot + 1) % 5;

@@ -8,6 +8,7 @@
 
 #include "filters/noise/division_table.h"
 #include "filters/noise/rgb_history.h"
+#include "filters/noise/vhs_kernels.h"
 #include "frame/frame_clock.h"
 #include "frame/frame_layout.h"
 #include "platform/video_filter.h"
@@ -40,6 +41,7 @@ class TOVRA_VHS_II : public VDXVideoFilter {
   FrameLayout layout{};
   RgbHistory history{};
   ByteDivisionTable table{};
+  VhsKernels kernels{};
   int32_t weight = 1;
   FrameClock clock{};
   uint32_t frameCounter = 0;       // frames since the history started

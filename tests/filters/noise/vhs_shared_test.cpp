@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "filters/noise/division_table.h"
+#include "filters/noise/vhs_kernels.h"
 #include "filters/noise/vhs_quiet_test.h"
 
 namespace {
@@ -80,6 +81,18 @@ TEST(DivisionTable, RoundsHalvesUpAndSaturates) {
   EXPECT_EQ(signedTable[0], -2);  // −10 is beyond −2 · 4
   EXPECT_EQ(signedTable[4], -1);  // ⌊−6 / 4 + 1/2⌋
   EXPECT_EQ(signedTable[20], 2);
+}
+
+// The vector routines divide by multiplying; every sum the rules can form gives the table's value.
+TEST(DivisionTable, TheMultiplierGivesTheTableForEverySum) {
+  for (int mode : {1, 2, 3}) {
+    const int32_t divisor = VhsWeight(mode) + 3;
+    ByteDivisionTable table;
+    table.Build(divisor);
+    const int32_t multiplier = VhsQuotientMultiplier(divisor);
+    for (int32_t sum = 0; sum <= 255 * divisor; ++sum)
+      ASSERT_EQ(((2 * sum + divisor) * multiplier) >> 16, table[sum]) << mode << " " << sum;
+  }
 }
 
 }  // namespace
