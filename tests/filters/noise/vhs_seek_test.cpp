@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/host/loaded_module.h"
+#include "tests/support/seek_check.h"
 
 namespace {
 
@@ -79,6 +80,17 @@ TEST(VhsSeek, AJumpStartsTheHistoryAgain) {
     const std::vector<Frame> restarted = RunOrder(fresh, sources, {4, 5, 6, 7, 8});
     EXPECT_FALSE(run.back().SamePicture(restarted.back())) << name;
   }
+}
+
+// The editor's way of seeking, with VHS II's lag: repeats from the cache, restarts at the frame
+// asked for. Every jump lands on a frame that does not follow the last one run (a restart at
+// frame 4 after frame 1 was shown runs frame 4 right after frame 3 with a lag of 2: for the
+// filter that is no jump, and its running values rightly carry on).
+TEST(VhsSeek, TheEditorsSeeksMatchSequentialRuns) {
+  for (const char* name : {"VHS I", "VHS II"})
+    for (const char* script : {"Config(12, 16, 1)", "Config(30, 40, 3)"})
+      EXPECT_TRUE(seek_check::SeeksMatchSequentialRuns(
+          {.filter = name, .script = script, .requests = {5, 6, 7, 8, 9, 9, 0, 1, 7, 8, 2}}));
 }
 
 }  // namespace
