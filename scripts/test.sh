@@ -4,7 +4,8 @@
 # and the 32-bit and 64-bit Windows modules under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+# TOVRA_JOBS caps the parallelism on a shared machine.
+jobs=${TOVRA_JOBS:-$(nproc)}
 
 scripts/install_deps.sh
 
@@ -18,17 +19,17 @@ if git grep -nE '#include <lib(av|sw)[a-z]*/' -- host/; then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ninja -C build
+ninja -C build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRA_SANITIZE=ON -DTOVRA_BENCHMARKS=OFF
-ninja -C build-asan
+ninja -C build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 # Every fuzz target of fuzz/ for a bounded time.
 echo "== scripts/fuzz.sh"
-scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+FUZZ_JOBS=${FUZZ_JOBS:-$jobs} scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
 
 if [ -x scripts/windows_tests.sh ]; then
   echo "== scripts/windows_tests.sh"

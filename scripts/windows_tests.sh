@@ -56,7 +56,7 @@ fi
 # --- build ----------------------------------------------------------------------------------
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triplet.cmake"
-ninja -C "$build" Filtres_TOVRA tovra_windows_tests
+ninja -C "$build" -j "${TOVRA_JOBS:-$(nproc)}" Filtres_TOVRA tovra_windows_tests
 
 # The module exports exactly the two entry points, undecorated, and needs only system DLLs.
 objdump_out="$build/Filtres_TOVRA.exports.txt"
