@@ -9,17 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "filters/geometry/yuv420_to_422.h"
 #include "frame/aligned_buffer.h"
-
-#if defined(TOVRA_HAVE_LIBAVFILTER)
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/frame.h>
-}
-#endif
 
 namespace {
 
@@ -114,56 +106,29 @@ void Convert(benchmark::State& state, ChromaInterpolation mode, Layout422 layout
 }
 
 #if defined(TOVRA_HAVE_LIBAVFILTER)
-// buffer -> scale=interl=1 -> format=yuyv422 -> buffersink, in a graph limited to one thread.
+// scale=interl=1 -> format=yuyv422 on the same 4:2:0 frame.
 void FFmpegScaleInterlaced(benchmark::State& state) {
   const Source& source =
       SourceOf(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
-  AVFilterGraph* graph = avfilter_graph_alloc();
-  graph->nb_threads = 1;
-  AVFilterContext *in = nullptr, *scale = nullptr, *format = nullptr, *sink = nullptr;
-  char arguments[128];
-  std::snprintf(arguments, sizeof arguments,
-                "video_size=%dx%d:pix_fmt=yuv420p:time_base=1/25:pixel_aspect=1/1", source.width,
-                source.height);
-  bool ok = avfilter_graph_create_filter(&in, avfilter_get_by_name("buffer"), "in", arguments,
-                                         nullptr, graph) >= 0 &&
-            avfilter_graph_create_filter(&scale, avfilter_get_by_name("scale"), "scale",
-                                         "interl=1:threads=1", nullptr, graph) >= 0 &&
-            avfilter_graph_create_filter(&format, avfilter_get_by_name("format"), "format",
-                                         "yuyv422", nullptr, graph) >= 0 &&
-            avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                         nullptr, graph) >= 0 &&
-            avfilter_link(in, 0, scale, 0) >= 0 && avfilter_link(scale, 0, format, 0) >= 0 &&
-            avfilter_link(format, 0, sink, 0) >= 0 && avfilter_graph_config(graph, nullptr) >= 0;
-  AVFrame* input = av_frame_alloc();
-  input->format = AV_PIX_FMT_YUV420P;
-  input->width = source.width;
-  input->height = source.height;
-  ok = ok && av_frame_get_buffer(input, 32) >= 0;
+  bench_support::FFmpegGraph graph(source.width, source.height, AV_PIX_FMT_YUV420P,
+                                   "scale=interl=1:threads=1,format=yuyv422");
+  AVFrame* input = bench_support::NewAVFrame(source.width, source.height, AV_PIX_FMT_YUV420P);
+  const bool ok = graph.ok() && input != nullptr;
   for (int p = 0; p < 3 && ok; ++p)
     for (int32_t y = 0; y < source.rows[p]; ++y)
       std::memcpy(input->data[p] + static_cast<ptrdiff_t>(y) * input->linesize[p],
                   source.planes[p].data() + static_cast<size_t>(y) * source.widths[p],
                   static_cast<size_t>(source.widths[p]));
-  AVFrame* output = av_frame_alloc();
   if (!ok) state.SkipWithError("libavfilter graph setup failed");
-  int64_t counter = 0;
   for (auto _ : state) {
     if (!ok) break;
-    input->pts = counter++;
-    if (av_buffersrc_add_frame_flags(in, input, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+    if (!graph.Push(input, false)) {
       state.SkipWithError("buffersrc refused a frame");
       break;
     }
-    while (av_buffersink_get_frame(sink, output) >= 0) {
-      benchmark::DoNotOptimize(output->data[0]);
-      av_frame_unref(output);
-    }
   }
   state.SetItemsProcessed(state.iterations());
-  av_frame_free(&output);
   av_frame_free(&input);
-  avfilter_graph_free(&graph);
 }
 #endif
 

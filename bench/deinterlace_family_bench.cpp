@@ -8,20 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "filters/deinterlace/deinterlace_ii_kernels.h"
 #include "filters/deinterlace/smart_deinterlace_frame.h"
 #include "frame/aligned_buffer.h"
-
-#if defined(TOVRA_HAVE_LIBAVFILTER)
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/frame.h>
-}
-#endif
 
 namespace {
 
@@ -141,31 +134,17 @@ void BM_DeinterlaceIISse2(benchmark::State& state) { RunDeinterlaceII(state, tru
 void RunFFmpeg(benchmark::State& state, const char* filter, const char* options,
                AVPixelFormat format) {
   const Clip& clip = TheClip();
-  AVFilterGraph* graph = avfilter_graph_alloc();
-  graph->nb_threads = 1;
-  AVFilterContext *source = nullptr, *peer = nullptr, *sink = nullptr;
-  char arguments[160];
-  std::snprintf(arguments, sizeof arguments,
-                "video_size=%dx%d:pix_fmt=%d:time_base=1/25:pixel_aspect=1/1", kWidth, kHeight,
-                static_cast<int>(format));
-  bool ok = avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", arguments,
-                                         nullptr, graph) >= 0 &&
-            avfilter_graph_create_filter(&peer, avfilter_get_by_name(filter), "peer", options,
-                                         nullptr, graph) >= 0 &&
-            avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                         nullptr, graph) >= 0 &&
-            avfilter_link(source, 0, peer, 0) >= 0 && avfilter_link(peer, 0, sink, 0) >= 0 &&
-            avfilter_graph_config(graph, nullptr) >= 0;
+  const std::string description = std::string(filter) + "=" + options;
+  bench_support::FFmpegGraph graph(kWidth, kHeight, format, description.c_str());
   AVFrame* inputs[kFrames] = {};
+  bool ok = graph.ok();
   for (int n = 0; n < kFrames && ok; ++n) {
-    AVFrame* f = av_frame_alloc();
-    f->format = format;
-    f->width = kWidth;
-    f->height = kHeight;
+    AVFrame* f = bench_support::NewAVFrame(kWidth, kHeight, format);
+    ok = f != nullptr;
+    if (!ok) break;
     f->interlaced_frame = 1;
     f->top_field_first = 1;
-    ok = av_frame_get_buffer(f, 32) >= 0;
-    for (int32_t y = 0; y < kHeight && ok; ++y) {
+    for (int32_t y = 0; y < kHeight; ++y) {
       const uint8_t* pixels = clip.frames[n].data() + kRowBytes * y;
       if (format == AV_PIX_FMT_BGRA) {
         std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], pixels, kRowBytes);
@@ -179,28 +158,18 @@ void RunFFmpeg(benchmark::State& state, const char* filter, const char* options,
     }
     inputs[n] = f;
   }
-  AVFrame* output = av_frame_alloc();
   if (!ok) state.SkipWithError("libavfilter graph setup failed");
-  int64_t counter = 0, outputs = 0;
+  int64_t counter = 0;
   for (auto _ : state) {
     if (!ok) break;
-    AVFrame* input = inputs[counter % kFrames];
-    input->pts = counter++;
-    if (av_buffersrc_add_frame_flags(source, input, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+    if (!graph.Push(inputs[counter++ % kFrames], false)) {
       state.SkipWithError("buffersrc refused a frame");
       break;
     }
-    while (av_buffersink_get_frame(sink, output) >= 0) {
-      benchmark::DoNotOptimize(output->data[0]);
-      av_frame_unref(output);
-      ++outputs;
-    }
   }
-  state.counters["outputs"] = static_cast<double>(outputs);
+  state.counters["outputs"] = static_cast<double>(graph.outputs());
   state.SetItemsProcessed(state.iterations());
-  av_frame_free(&output);
   for (AVFrame*& f : inputs) av_frame_free(&f);
-  avfilter_graph_free(&graph);
 }
 void BM_FFmpegKerndeint(benchmark::State& state) {
   RunFFmpeg(state, "kerndeint", "thresh=10", AV_PIX_FMT_BGRA);

@@ -10,19 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "host/filter_module.h"
 #include "host/frame_buffer.h"
 #include "host/host_context.h"
 #include "host/hosted_filter.h"
-
-#if defined(TOVRA_HAVE_LIBAVFILTER)
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/frame.h>
-}
-#endif
 
 namespace {
 
@@ -57,14 +49,7 @@ void CopyInto(tovra::Frame& destination, const tovra::Frame& source) {
       std::memcpy(destination.Row(p, y), source.Row(p, y), source.planeSize(p).rowBytes);
 }
 
-void Report(benchmark::State& state, const tovra::Frame& frame) {
-  size_t bytes = 0;
-  for (int p = 0; p < frame.planeCount(); ++p)
-    bytes += static_cast<size_t>(frame.planeSize(p).rowBytes) * frame.planeSize(p).rows;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-  state.counters["fps"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
+using bench_support::Report;
 
 void FrameCopy(benchmark::State& state, int32_t format) {
   const auto clip =
@@ -101,77 +86,30 @@ void Filter(benchmark::State& state, const char* name, int32_t format, const cha
 }
 
 #if defined(TOVRA_HAVE_LIBAVFILTER)
-// The clip's pictures as FFmpeg frames: 4:2:0 as it is, 32-bit RGB as planar G, B, R.
-AVFrame* ToAvFrame(const tovra::Frame& picture) {
-  AVFrame* f = av_frame_alloc();
-  const bool rgb = picture.format() == XRGB8888;
-  f->format = rgb ? AV_PIX_FMT_GBRP : AV_PIX_FMT_YUV420P;
-  f->width = picture.width();
-  f->height = picture.height();
-  if (av_frame_get_buffer(f, 32) < 0) {
-    av_frame_free(&f);
-    return nullptr;
-  }
-  for (int32_t y = 0; y < picture.height() || (!rgb && y < picture.planeSize(0).rows); ++y) {
-    if (rgb) {
-      const uint8_t* pixels = picture.Row(0, y);
-      for (int32_t x = 0; x < picture.width(); ++x) {
-        f->data[0][y * f->linesize[0] + x] = pixels[4 * x + 1];  // G
-        f->data[1][y * f->linesize[1] + x] = pixels[4 * x + 0];  // B
-        f->data[2][y * f->linesize[2] + x] = pixels[4 * x + 2];  // R
-      }
-      continue;
-    }
-    for (int p = 0; p < 3; ++p)
-      if (y < picture.planeSize(p).rows)
-        std::memcpy(f->data[p] + static_cast<ptrdiff_t>(y) * f->linesize[p], picture.Row(p, y),
-                    picture.planeSize(p).rowBytes);
-  }
-  return f;
-}
-
-// buffer -> `name`=`options` -> buffersink, in a graph limited to one thread.
+// `name`=`options` on the clip's pictures, 4:2:0 as it is and 32-bit RGB as planar G, B, R,
+// each handed over as a writable copy.
 void FFmpegFilter(benchmark::State& state, int32_t format, const char* name, const char* options) {
   const auto width = static_cast<int32_t>(state.range(0));
   const auto height = static_cast<int32_t>(state.range(1));
   const auto clip = Clip(format, width, height);
-  AVFilterGraph* graph = avfilter_graph_alloc();
-  graph->nb_threads = 1;
-  AVFilterContext *source = nullptr, *filter = nullptr, *sink = nullptr;
-  char arguments[128];
-  std::snprintf(arguments, sizeof arguments,
-                "video_size=%dx%d:pix_fmt=%s:time_base=1/25:pixel_aspect=1/1", width, height,
-                format == XRGB8888 ? "gbrp" : "yuv420p");
-  bool ok = avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", arguments,
-                                         nullptr, graph) >= 0 &&
-            avfilter_graph_create_filter(&filter, avfilter_get_by_name(name), name, options,
-                                         nullptr, graph) >= 0 &&
-            avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                         nullptr, graph) >= 0 &&
-            avfilter_link(source, 0, filter, 0) >= 0 && avfilter_link(filter, 0, sink, 0) >= 0 &&
-            avfilter_graph_config(graph, nullptr) >= 0;
+  const AVPixelFormat pixelFormat = format == XRGB8888 ? AV_PIX_FMT_GBRP : AV_PIX_FMT_YUV420P;
+  const std::string description = options != nullptr ? std::string(name) + "=" + options : name;
+  bench_support::FFmpegGraph graph(width, height, pixelFormat, description.c_str());
   AVFrame* inputs[kClipFrames] = {};
-  for (int n = 0; n < kClipFrames && ok; ++n) ok = (inputs[n] = ToAvFrame(clip[n])) != nullptr;
-  AVFrame* output = av_frame_alloc();
+  bool ok = graph.ok();
+  for (int n = 0; n < kClipFrames && ok; ++n)
+    ok = (inputs[n] = bench_support::ToAVFrame(clip[n], pixelFormat)) != nullptr;
   if (!ok) state.SkipWithError("libavfilter graph setup failed");
-  int64_t pts = 0;
+  int n = 0;
   for (auto _ : state) {
     if (!ok) break;
-    AVFrame* copy = av_frame_clone(inputs[pts % kClipFrames]);
-    av_frame_make_writable(copy);
-    copy->pts = pts++;
-    if (av_buffersrc_add_frame(source, copy) < 0) {
+    if (!graph.Push(inputs[n++ % kClipFrames], true)) {
       state.SkipWithError("buffersrc refused a frame");
-      av_frame_free(&copy);
       break;
     }
-    av_frame_free(&copy);
-    while (av_buffersink_get_frame(sink, output) >= 0) av_frame_unref(output);
   }
   Report(state, clip[0]);
-  av_frame_free(&output);
   for (AVFrame*& f : inputs) av_frame_free(&f);
-  avfilter_graph_free(&graph);
 }
 #endif
 

@@ -8,17 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "filters/deinterlace/yadif.h"
-
-#if defined(TOVRA_HAVE_LIBAVFILTER)
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/frame.h>
-#include <libavutil/opt.h>
-}
-#endif
 
 namespace {
 
@@ -131,34 +122,17 @@ void BM_FrameCopy(benchmark::State& state) {
 }
 
 #if defined(TOVRA_HAVE_LIBAVFILTER)
-// buffer -> yadif=mode=0:parity=tff -> buffersink, in a graph limited to one thread.
+// yadif=mode=0:parity=tff on the clip's frames.
 void BM_FFmpegYadif(benchmark::State& state) {
   const Clip& clip =
       ClipOf(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
-  AVFilterGraph* graph = avfilter_graph_alloc();
-  graph->nb_threads = 1;
-  AVFilterContext* source = nullptr;
-  AVFilterContext* yadif = nullptr;
-  AVFilterContext* sink = nullptr;
-  char arguments[128];
-  std::snprintf(arguments, sizeof arguments,
-                "video_size=%dx%d:pix_fmt=yuv420p:time_base=1/25:pixel_aspect=1/1", clip.width,
-                clip.height);
-  bool ok = avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", arguments,
-                                         nullptr, graph) >= 0 &&
-            avfilter_graph_create_filter(&yadif, avfilter_get_by_name("yadif"), "yadif",
-                                         "mode=0:parity=tff", nullptr, graph) >= 0 &&
-            avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                         nullptr, graph) >= 0 &&
-            avfilter_link(source, 0, yadif, 0) >= 0 && avfilter_link(yadif, 0, sink, 0) >= 0 &&
-            avfilter_graph_config(graph, nullptr) >= 0;
+  bench_support::FFmpegGraph graph(clip.width, clip.height, AV_PIX_FMT_YUV420P,
+                                   "yadif=mode=0:parity=tff");
   AVFrame* inputs[kFrames] = {};
+  bool ok = graph.ok();
   for (int n = 0; n < kFrames && ok; ++n) {
-    AVFrame* f = av_frame_alloc();
-    f->format = AV_PIX_FMT_YUV420P;
-    f->width = clip.width;
-    f->height = clip.height;
-    ok = av_frame_get_buffer(f, 32) >= 0;
+    AVFrame* f = bench_support::NewAVFrame(clip.width, clip.height, AV_PIX_FMT_YUV420P);
+    ok = f != nullptr;
     for (int plane = 0; plane < 3 && ok; ++plane) {
       const Plane& p = clip.frames[n][plane];
       for (int32_t y = 0; y < p.height; ++y)
@@ -167,29 +141,18 @@ void BM_FFmpegYadif(benchmark::State& state) {
     }
     inputs[n] = f;
   }
-  AVFrame* output = av_frame_alloc();
   if (!ok) state.SkipWithError("libavfilter graph setup failed");
   int64_t counter = 0;
-  int64_t outputs = 0;
   for (auto _ : state) {
     if (!ok) break;
-    AVFrame* input = inputs[counter % kFrames];
-    input->pts = counter++;
-    if (av_buffersrc_add_frame_flags(source, input, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+    if (!graph.Push(inputs[counter++ % kFrames], false)) {
       state.SkipWithError("buffersrc refused a frame");
       break;
     }
-    while (av_buffersink_get_frame(sink, output) >= 0) {
-      benchmark::DoNotOptimize(output->data[0]);
-      av_frame_unref(output);
-      ++outputs;
-    }
   }
-  state.counters["outputs"] = static_cast<double>(outputs);
+  state.counters["outputs"] = static_cast<double>(graph.outputs());
   state.SetItemsProcessed(state.iterations());
-  av_frame_free(&output);
   for (AVFrame*& f : inputs) av_frame_free(&f);
-  avfilter_graph_free(&graph);
 }
 #endif
 
