@@ -95,6 +95,14 @@ std::vector<tovra::Frame> Clip(const tovra::Frame& shape) {
   return frames;
 }
 
+// The frame copy of the frame a filter writes.
+std::string CopyName(const tovra::StreamFormat& stream) {
+  char name[64];
+  std::snprintf(name, sizeof name, "FrameCopy/%s/%dx%d", tovra::FormatName(stream.format),
+                stream.width, stream.height);
+  return name;
+}
+
 void RunFilter(benchmark::State& state, const Case& c, const Path& path) {
   const auto width = static_cast<int32_t>(state.range(0));
   const auto height = static_cast<int32_t>(state.range(1));
@@ -123,6 +131,7 @@ void RunFilter(benchmark::State& state, const Case& c, const Path& path) {
     }
     filter.End();
     Report(state, destination);
+    state.SetLabel(CopyName(out.stream));
   } catch (const std::exception& error) {
     state.SkipWithError(error.what());
   }
@@ -166,11 +175,7 @@ const bool kRegistered = [] {
             const auto copy =
                 std::make_tuple(out.stream.format, out.stream.width, out.stream.height);
             if (copies.insert(copy).second) {
-              char label[64];
-              std::snprintf(label, sizeof label, "FrameCopy/%s/%dx%d",
-                            tovra::FormatName(out.stream.format), out.stream.width,
-                            out.stream.height);
-              benchmark::RegisterBenchmark(label, CopyOf, out.stream.format)
+              benchmark::RegisterBenchmark(CopyName(out.stream).c_str(), CopyOf, out.stream.format)
                   ->Args({out.stream.width, out.stream.height})
                   ->Unit(benchmark::kMicrosecond);
             }

@@ -1,0 +1,263 @@
+#!/usr/bin/python3
+"""Runs each TOVRA filter and its FFmpeg counterpart on the same raw input, one core, one thread.
+
+Every pair reads the same file: `tovra run ... -o null` against `ffmpeg -threads 1
+-filter_threads 1 ... -f null -`, both pinned with taskset to one core, the two runs taken in
+turn and the best of each kept. The per-pixel filters are also timed against a plain frame copy
+(the memory floor) with the benchmark program's Filters/ cases. The results go into README.md
+between the peers markers, as a Markdown table, and into docs/perf/peers.png as a bar chart.
+
+Usage: scripts/compare_peers.py [--build build] [--core N] [--runs 5] [--frames 300]
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+README = os.path.join(ROOT, "README.md")
+CHART = os.path.join(ROOT, "docs", "perf", "peers.png")
+BEGIN, END = "<!-- peers:begin -->", "<!-- peers:end -->"
+WIDTH, HEIGHT, RATE = 720, 480, "30000/1001"
+
+# The inputs, all 720x480 4:2:0 with grain that changes from frame to frame: progressive,
+# interlaced (top field first, fields of a 60p source), and 3:2 telecined film. "<name> rgb" is
+# the same clip as raw 32-bit RGB (bytes B, G, R, X) for the filters that take no 4:2:0; FFmpeg
+# reads it as bgr0 and converts where its filter wants planar RGB.
+SOURCES = {
+    "progressive": f"testsrc2=size={WIDTH}x{HEIGHT}:rate={RATE},noise=alls=8:allf=t",
+    "interlaced": f"testsrc2=size={WIDTH}x{HEIGHT}:rate=60000/1001,noise=alls=8:allf=t,"
+    "interlace=scan=tff",
+    "telecined": f"testsrc2=size={WIDTH}x{HEIGHT}:rate=24000/1001,noise=alls=8:allf=t,"
+    "telecine=first_field=top:pattern=23",
+}
+
+YADIF = ["-f", "deinterlace", "-c", 'Config(5, 0, "")']
+IVTC = ["-f", "IVTC v4", "-c", 'Config(1, 15, 2, 4, 25, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, "")',
+        "-f", "remove frames", "-c", "Config(4, 1, 5)"]
+VHS_III = ["-f", "vhs iii", "-c", "Config(1, 1, 1, 0, 0, 1, 0, 0, 0, 327688, 917524, 6553625, "
+           "13107280, 16910340, 84084481)"]
+SAT = ["-f", "sat/hue", "-c", "Config(30, 40, 10, 20, 0, 0)"]
+
+# (our filter, input, tovra arguments, benchmark case or None, [(peer, ffmpeg -vf)]).
+PAIRS = [
+    ("Yadif", "interlaced", YADIF, None,
+     [("yadif", "yadif=mode=0:parity=tff"), ("bwdif", "bwdif=mode=0:parity=tff")]),
+    ("IVTC + Remove Frames", "telecined", IVTC, None, [("fieldmatch,decimate",
+                                                         "fieldmatch=order=tff,decimate")]),
+    ("Deinterlace II", "interlaced rgb", ["-f", "deinterlace ii"], None,
+     [("w3fdif", "w3fdif=filter=complex:deint=all")]),
+    ("Smart Deinterlace", "interlaced rgb", ["-f", "smart deinterlace"], None,
+     [("kerndeint", "kerndeint=thresh=10"),
+      ("yadif=deint=interlaced", "yadif=mode=0:parity=tff:deint=interlaced")]),
+    ("Median", "progressive", ["-f", "median"], None, [("median", "median=radius=1")]),
+    ("VHS II", "progressive rgb", ["-f", "vhs ii"], None, [("atadenoise", "atadenoise"),
+                                               ("hqdn3d", "hqdn3d")]),
+    ("VHS III", "progressive", VHS_III, None, [("atadenoise", "atadenoise"),
+                                               ("hqdn3d", "hqdn3d")]),
+    ("Sat/Hue/Bright/Contr", "progressive", SAT, "Sat/Hue/Bright/Contr/YUV420Planar",
+     [("eq", "eq=contrast=1.2:brightness=0.04:saturation=1.3"), ("hue", "hue=h=40:s=1.3")]),
+    ("Add Border", "progressive", ["-f", "add border", "-c", "Config(8, 8, 16, 16, 0, 0, 0)"],
+     "Add Border/YUV420Planar", [("pad", "pad=w=iw+32:h=ih+16:x=16:y=8")]),
+    ("Chroma Shift", "progressive", ["-f", "chroma shift"], "Chroma Shift/YUV420Planar",
+     [("chromashift", "chromashift=cbh=-7:crh=-7")]),
+    ("Auto YUY2", "interlaced", ["-f", "auto yuy2", "-c", "Config(0, 1, 4)"],
+     "Auto YUY2/YUV420Planar", [("scale to yuyv422", "scale=interl=1,format=yuyv422")]),
+    ("tovra, empty chain", "progressive", [], None, [("ffmpeg Y4M to null", None)]),
+]
+
+# Per-pixel filters beside a frame copy of what they write (benchmark cases, SSE2 path).
+PER_PIXEL = [
+    "Sat/Hue/Bright/Contr/YUV420Planar", "Add Border/YUV420Planar", "Chroma Shift/YUV420Planar",
+    "Wide Sreen/YUV420Planar", "Deinterlace Blend/YUV420Planar",
+    "Deinterlace Interpolate/YUV420Planar", "Field Shift/YUV420Planar",
+    "Correct Frame Rate Blur/YUYV", "InterlaceMotion/YUYV", "Remove Frames/YUV420Planar",
+    "Auto YUY2/YUV420Planar",
+]
+
+
+def run(command):
+    done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed:\n{done.stderr}")
+
+
+def make_inputs(folder, frames):
+    paths = {}
+    for name, graph in SOURCES.items():
+        path = os.path.join(folder, name + ".y4m")
+        run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", graph,
+             "-frames:v", str(frames), "-pix_fmt", "yuv420p", path])
+        paths[name] = path
+        rgb = os.path.join(folder, name + ".rgb")
+        run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "rawvideo",
+             "-pix_fmt", "bgr0", rgb])
+        paths[name + " rgb"] = rgb
+    return paths
+
+
+def input_arguments(source, paths, for_ffmpeg):
+    if not source.endswith(" rgb"):
+        return ["-i", paths[source]]
+    if for_ffmpeg:
+        return ["-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", f"{WIDTH}x{HEIGHT}",
+                "-framerate", RATE, "-i", paths[source]]
+    return ["--raw", f"{WIDTH}x{HEIGHT}:xrgb8888:{RATE}", "-i", paths[source]]
+
+
+def seconds(command):
+    begin = time.perf_counter()
+    run(command)
+    return time.perf_counter() - begin
+
+
+def compare(args, paths):
+    pin = ["taskset", "-c", str(args.core)]
+    tovra = os.path.join(args.build, "tovra")
+    rows = []
+    for name, source, ours, _, peers in PAIRS:
+        commands = [pin + [tovra, "run", "-q"] + input_arguments(source, paths, False) + ours +
+                    ["-o", "null"]]
+        for _, vf in peers:
+            filters = ["-vf", vf] if vf else []
+            commands.append(pin + ["ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1",
+                                   "-filter_threads", "1"] +
+                            input_arguments(source, paths, True) + filters + ["-f", "null", "-"])
+        best = [float("inf")] * len(commands)
+        for _ in range(args.runs):  # in turn, so that a busy moment hits both sides
+            for i, command in enumerate(commands):
+                best[i] = min(best[i], seconds(command))
+        for (peer, _), peer_time in zip(peers, best[1:]):
+            rows.append((name, args.frames / best[0], peer, args.frames / peer_time))
+        print(f"{name}: {args.frames / best[0]:.0f} fps; " +
+              ", ".join(f"{p}: {args.frames / t:.0f} fps" for (p, _), t in zip(peers, best[1:])),
+              file=sys.stderr)
+    return rows
+
+
+def per_pixel(args):
+    """Filter time over frame-copy time at 720x480, best of the repetitions."""
+    def escape(text):  # the benchmark program's regular expressions are POSIX extended ones
+        return re.sub(r"([][.*+?^$(){}|\\])", r"\\\1", text)
+
+    pattern = "|".join(escape(f"Filters/{case}/SSE2/{WIDTH}/{HEIGHT}") for case in PER_PIXEL)
+    bench = os.path.join(args.build, "bench", "tovra_bench")
+    output = subprocess.run(
+        ["taskset", "-c", str(args.core), bench,
+         f"--benchmark_filter=^({pattern})$|^FrameCopy/[^/]*/7[0-9]*x4[0-9]*/",
+         "--benchmark_format=json", "--benchmark_min_time=0.2", "--benchmark_repetitions=3"],
+        check=True, capture_output=True, text=True).stdout
+    best = {}
+    labels = {}
+    for entry in json.loads(output)["benchmarks"]:
+        if entry.get("run_type") != "iteration":
+            continue
+        name = entry["run_name"]
+        best[name] = min(best.get(name, float("inf")), entry["real_time"])
+        if entry.get("label"):
+            labels[name] = entry["label"]
+    rows = []
+    for case in PER_PIXEL:
+        name = f"Filters/{case}/SSE2/{WIDTH}/{HEIGHT}"
+        if name not in best or name not in labels:
+            continue
+        copy = labels[name]
+        copy_name = next((n for n in best if n.startswith(copy + "/")), None)
+        if copy_name:
+            rows.append((case, best[name], best[copy_name]))
+    return rows
+
+
+def table(rows, copies, args):
+    cpu = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as info:
+            cpu = next(line.split(":", 1)[1].strip() for line in info
+                       if line.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    lines = [
+        f"{args.frames} frames of {WIDTH}x{HEIGHT} 4:2:0 ({cpu}), read from the same file by both "
+        f"sides, one core (`taskset -c {args.core}`), FFmpeg with `-threads 1 -filter_threads 1`, "
+        f"output to null; best of {args.runs} runs taken in turn. Regenerate with "
+        "`scripts/compare_peers.py` (after a build in `build/`).",
+        "",
+        "| TOVRA | frames/s | FFmpeg | frames/s | TOVRA ÷ FFmpeg |",
+        "| --- | ---: | --- | ---: | ---: |",
+    ]
+    for name, ours, peer, theirs in rows:
+        lines.append(f"| {name} | {ours:.0f} | {peer} | {theirs:.0f} | {ours / theirs:.2f}× |")
+    lines += [
+        "",
+        "Per-pixel filters beside a plain copy of the frame they write (Google Benchmark, "
+        f"`bench/filter_paths_bench.cpp`, {WIDTH}x{HEIGHT}, SSE2 path, best of 3):",
+        "",
+        "| filter / format | µs per frame | frame copy µs | ÷ copy |",
+        "| --- | ---: | ---: | ---: |",
+    ]
+    for case, filter_us, copy_us in copies:
+        lines.append(f"| {case} | {filter_us:.0f} | {copy_us:.0f} | {filter_us / copy_us:.2f}× |")
+    lines += ["", "![TOVRA beside FFmpeg](docs/perf/peers.png)"]
+    return "\n".join(lines)
+
+
+def chart(rows, copies):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    figure, (left, right) = plt.subplots(1, 2, figsize=(13, 7), width_ratios=[3, 2])
+    labels = [f"{name} vs {peer}" for name, _, peer, _ in rows]
+    ratios = [ours / theirs for _, ours, _, theirs in rows]
+    left.barh(labels, ratios, color=["tab:green" if r >= 1 else "tab:red" for r in ratios])
+    left.axvline(1.0, color="black", linewidth=1)
+    left.invert_yaxis()
+    left.set_xlabel("speed of TOVRA ÷ speed of FFmpeg (one core)")
+    left.set_title("TOVRA beside its FFmpeg peer")
+    names = [case for case, _, _ in copies]
+    times = [filter_us / copy_us for _, filter_us, copy_us in copies]
+    right.barh(names, times, color=["tab:green" if t <= 1.5 else "tab:red" for t in times])
+    right.axvline(1.5, color="black", linewidth=1, linestyle="--")
+    right.invert_yaxis()
+    right.set_xlabel("time ÷ time of a frame copy")
+    right.set_title("Per-pixel filters beside a frame copy")
+    figure.tight_layout()
+    os.makedirs(os.path.dirname(CHART), exist_ok=True)
+    figure.savefig(CHART, dpi=90)
+
+
+def update_readme(text):
+    with open(README) as f:
+        readme = f.read()
+    block = f"{BEGIN}\n{text}\n{END}"
+    if BEGIN in readme and END in readme:
+        readme = re.sub(re.escape(BEGIN) + ".*?" + re.escape(END), lambda _: block, readme,
+                        flags=re.S)
+    else:
+        sys.exit(f"README.md has no {BEGIN} ... {END} block")
+    with open(README, "w") as f:
+        f.write(readme)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--core", type=int, default=os.cpu_count() - 1)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--frames", type=int, default=300)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as folder:
+        paths = make_inputs(folder, args.frames)
+        rows = compare(args, paths)
+    copies = per_pixel(args)
+    chart(rows, copies)
+    update_readme(table(rows, copies, args))
+
+
+if __name__ == "__main__":
+    main()
