@@ -13,11 +13,13 @@
 #include "tovra/cli_progress.h"
 #include "tovra/cli_script.h"
 #include "tovra/cli_signals.h"
+#include "tovra/every_nth_sink.h"
 #include "tovra/field_order.h"
 #include "tovra/io/frame_selection.h"
 #include "tovra/io/png_preview.h"
 #include "tovra/io/video_input.h"
 #include "tovra/io/video_output.h"
+#include "tovra/script_frame_rate.h"
 
 namespace tovra {
 
@@ -51,7 +53,9 @@ std::vector<ChainLink> BuildLinks(const FilterModule& module, const ChainArgs& a
   const std::vector<const FilterDefinition*> definitions = module.Definitions();
   std::vector<ChainLink> links;
   if (!args.script.empty()) {
-    script = ReadVirtualDubScript(args.script);
+    script = args.scriptText
+                 ? ParseVirtualDubScript(*args.scriptText, args.script, args.scriptFirstLine)
+                 : ReadVirtualDubScript(args.script);
     for (const std::string& warning : script.warnings) Warn(host, warning);
     if (!script.ignored.empty()) {
       const size_t count = script.ignored.size();
@@ -196,16 +200,18 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   const FrameSpacing spacing = SpacingFor(job.host);
   InputOptions inputOptions{job.input.input, raw, format, job.input.frames, spacing};
   std::unique_ptr<VideoSource> source = OpenInput(inputOptions);
+  // SetFrameRate2 shows the source frames at another rate; the selection is timed at it.
+  StreamInfo timeline = source->info();
+  if (script.frameRate.source) timeline.rate = *script.frameRate.source;
   if (!script.subset.empty() || script.range)
-    source =
-        SelectFrames(std::move(source), ScriptStretches(script, source->info(), job.chain.script));
+    source = SelectFrames(std::move(source), ScriptStretches(script, timeline, job.chain.script));
   const StreamInfo& in = source->info();
   StreamFormat chainInput;
   chainInput.format = in.format;
   chainInput.width = in.width;
   chainInput.height = in.height;
-  chainInput.frameRateNumerator = in.rate.num;
-  chainInput.frameRateDenominator = in.rate.den;
+  chainInput.frameRateNumerator = timeline.rate.num;
+  chainInput.frameRateDenominator = timeline.rate.den;
   chainInput.frameCount = in.frameCount;
   chain.Describe(chainInput, spacing, job.chain.autoConvert);
   if (!job.chain.autoConvert) {
@@ -219,10 +225,18 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
                converted);
   }
 
+  const OutputRatePlan ratePlan = PlanOutputRate(
+      script.frameRate, {chain.output().frameRateNumerator, chain.output().frameRateDenominator},
+      job.chain.script);
+  const int64_t keepEvery = ratePlan.keepEvery;
+
   JobResult result;
   result.input = in;
   result.chainInput = chainInput;
   result.chainOutput = chain.output();
+  result.chainOutput.frameRateNumerator = ratePlan.rate.num;
+  result.chainOutput.frameRateDenominator = ratePlan.rate.den;
+  result.chainOutput.frameCount = FramesKept(chain.output().frameCount, keepEvery);
   for (const ChainStep& step : chain.steps()) {
     if (step.conversion) {
       result.steps.push_back(std::string("convert ") + ChainFormatName(step.input.format) + " to " +
@@ -239,8 +253,8 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   outInfo.width = chain.output().width;
   outInfo.height = chain.output().height;
   outInfo.format = chain.output().format;
-  outInfo.rate = {chain.output().frameRateNumerator, chain.output().frameRateDenominator};
-  outInfo.frameCount = chain.output().frameCount;
+  outInfo.rate = ratePlan.rate;
+  outInfo.frameCount = result.chainOutput.frameCount;
   for (const std::string& warning : FieldOrderWarnings(chain, in.interlace))
     Warn(job.host, warning);
   outInfo.interlace = job.fieldOrder.empty() ? FieldOrderAfter(chain, in.interlace)
@@ -249,7 +263,7 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   if (!job.output.empty()) {
     std::string note;
     try {
-      sink = OpenOutput(job.output, outInfo, &note, job.encoder);
+      sink = KeepEveryNth(OpenOutput(job.output, outInfo, &note, job.encoder), keepEvery);
     } catch (const EncoderSettingsError& error) {
       throw UsageError(error.what());
     }
@@ -265,11 +279,11 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   const bool showProgress = !job.host.quiet && isatty(STDERR_FILENO);
   ProgressMeter meter(showProgress, job.previewOnly ? -1 : outInfo.frameCount);
   PipelineOptions options;
-  options.captureFrame = result.previewFrame;
+  if (result.previewFrame) options.captureFrame = *result.previewFrame * keepEvery;
   options.stopAfterCapture = job.previewOnly;
   options.color = ColorInfo{in.colorSpace, in.colorRange};
   options.progress = [&](int64_t framesIn, int64_t framesOut) {
-    meter.Update(framesIn, framesOut);
+    meter.Update(framesIn, FramesKept(framesOut, keepEvery));
   };
   options.stop = &StopRequested();
   try {
@@ -280,6 +294,7 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   }
   meter.Clear();
   chain.End();
+  result.pipeline.framesOut = FramesKept(result.pipeline.framesOut, keepEvery);
   // A preview that cannot be made fails the run before the video is put in place.
   if (result.previewFrame) {
     if (!result.pipeline.capturedAfter)
@@ -371,6 +386,11 @@ int DescribeCommand(const DescribeArgs& args, FILE* out) {
 }
 
 int RunCommand(const RunArgs& args) {
+  RunVideo(args);
+  return kExitSuccess;
+}
+
+RunTotals RunVideo(const RunArgs& args) {
   if (args.output.empty()) throw UsageError("no output (-o)");
   if (args.output == "-" && isatty(STDOUT_FILENO))
     throw UsageError("standard output is a terminal; send the video to a file or a pipe");
@@ -381,7 +401,7 @@ int RunCommand(const RunArgs& args) {
     std::fprintf(stderr, "tovra: preview of output frame %lld (input frame %lld) in %s\n",
                  static_cast<long long>(*job.previewFrame),
                  static_cast<long long>(result.pipeline.capturedOrigin), job.preview.c_str());
-  return kExitSuccess;
+  return {result.pipeline.framesOut, result.seconds};
 }
 
 int PreviewCommand(const RunArgs& args) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,9 @@ namespace tovra {
 // VirtualDub script whose filters come first.
 struct ChainArgs {
   std::vector<std::pair<char, std::string>> items;  // ('f', name) or ('c', call)
-  std::string script;
+  std::string script;                               // the script file, or the name its text goes by
+  std::optional<std::string> scriptText;  // the script itself (a job's), instead of the file
+  int scriptFirstLine = 1;                // the line number of the text's first line
   bool autoConvert = false;
 };
 
@@ -54,10 +57,18 @@ struct DemoArgs {
   bool previewFrameGiven = false;  // --preview-frame on the command line
 };
 
+// What one run gave.
+struct RunTotals {
+  int64_t framesOut = 0;
+  double seconds = 0;
+};
+
 // Each returns the exit code; failures are thrown (see RunCommandLine in cli_app.h).
 int ListCommand(const HostArgs& args, FILE* out);
 int DescribeCommand(const DescribeArgs& args, FILE* out);
 int RunCommand(const RunArgs& args);
+// The work of RunCommand, with its summary line; failures are thrown.
+RunTotals RunVideo(const RunArgs& args);
 int PreviewCommand(const RunArgs& args);
 int DemoCommand(const DemoArgs& args, FILE* out);
 

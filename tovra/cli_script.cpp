@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
@@ -42,17 +43,17 @@ bool StartsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
-// Whether a line that can change the frames leaves them as they are, so it is honoured by
-// doing nothing: the whole source, the rate kept, no clipping.
-bool LeavesFramesAlone(std::string_view what, const ScriptCall& call) {
-  const auto& a = call.arguments;
-  auto integer = [&](size_t i, int32_t value) {
-    return a[i].kind == ScriptArgument::Int && a[i].integer == value;
-  };
-  if (what == "video.SetFrameRate2") return a.size() == 3 && integer(0, 0) && integer(2, 1);
-  if (what == "video.SetFrameRate") return a.size() == 2 && integer(0, 0) && integer(1, 1);
-  if (what == "video.SetTargetFrameRate") return a.size() == 2 && integer(0, 0);
-  return false;
+// num/den in lowest terms.
+Rational Reduced(uint32_t num, uint32_t den) {
+  const uint32_t common = std::gcd(num, den);
+  return common ? Rational{num / common, den / common} : Rational{num, den};
+}
+
+bool AllIntegers(const std::vector<ScriptArgument>& arguments, size_t count) {
+  if (arguments.size() != count) return false;
+  for (const ScriptArgument& argument : arguments)
+    if (argument.kind != ScriptArgument::Int) return false;
+  return true;
 }
 
 // Accepts the end of a statement: blanks, an optional ';', blanks.
@@ -81,9 +82,9 @@ std::string ReadScriptString(std::string_view text, size_t* end) {
   throw std::invalid_argument("the string has no closing quote");
 }
 
-ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name) {
+ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name, int firstLine) {
   ScriptChain chain;
-  int number = 0;
+  int number = firstLine - 1;
   std::istringstream lines{std::string(text)};
   std::string raw;
   while (std::getline(lines, raw)) {
@@ -103,15 +104,6 @@ ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name
     auto unhonoured = [&] {
       return UsageError(where + ": tovra cannot honour this line, which changes the frames (" +
                         std::string(line) + ")");
-    };
-    auto checkFrameLine = [&](std::string_view what, std::string_view callText) {
-      ScriptCall call;
-      try {
-        call = ParseScriptCall(callText);
-      } catch (const ScriptError& error) {
-        throw unreadable(error.what());
-      }
-      if (!LeavesFramesAlone(what, call)) throw unhonoured();
     };
     if (line.rfind(kAdd, 0) == 0) {
       std::string_view rest = Trim(line.substr(kAdd.size()));
@@ -245,7 +237,34 @@ ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name
               ScriptRange{what == "video.SetRangeFrames", a[0].integer, a[1].integer, number};
           continue;
         }
-        checkFrameLine(what, callText);
+        if (what == "video.SetTargetFrameRate") {
+          if (!AllIntegers(a, 2) || a[0].integer < 0 || a[1].integer < 0 ||
+              (a[0].integer > 0 && a[1].integer == 0))
+            throw unreadable("SetTargetFrameRate(numerator, denominator) expected");
+          chain.frameRate.target = std::nullopt;
+          if (a[0].integer > 0)
+            chain.frameRate.target =
+                Reduced(static_cast<uint32_t>(a[0].integer), static_cast<uint32_t>(a[1].integer));
+          chain.frameRate.targetLine = number;
+          continue;
+        }
+        // SetFrameRate2(num, den, decimation), or the older SetFrameRate(microseconds per
+        // frame, decimation).
+        const bool fraction = what == "video.SetFrameRate2";
+        if (!AllIntegers(a, fraction ? 3 : 2) || a.back().integer < 1 ||
+            (fraction && a[0].integer > 0 && a[1].integer <= 0))
+          throw unreadable(fraction ? "SetFrameRate2(numerator, denominator, decimation) expected"
+                                    : "SetFrameRate(microseconds per frame, decimation) expected");
+        // A negative rate asks for the video to last as long as the sound, which tovra does
+        // not have.
+        if (a[0].integer < 0) throw unhonoured();
+        chain.frameRate.source = std::nullopt;
+        if (a[0].integer > 0)
+          chain.frameRate.source = fraction ? Reduced(static_cast<uint32_t>(a[0].integer),
+                                                      static_cast<uint32_t>(a[1].integer))
+                                            : Reduced(1000000, static_cast<uint32_t>(a[0].integer));
+        chain.frameRate.decimation = a.back().integer;
+        chain.frameRate.decimationLine = number;
         continue;
       }
       chain.warnings.push_back(where + ": ignored: " + std::string(line));

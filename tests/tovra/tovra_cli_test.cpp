@@ -597,8 +597,7 @@ TEST_F(TovraProgram, SavedSettingsGiveTheFramesOfTheEquivalentCommandLine) {
        "tovra: refused.vcf:2: unknown filter 'Median Filter'"},
       {"VirtualDub.video.filters.instance[0].SetClipping(2,0,0);",
        "tovra: refused.vcf:2: cannot read this line"},
-      {"VirtualDub.video.SetFrameRate2(24,1,1);", "tovra: refused.vcf:2: tovra cannot honour"},
-      {"VirtualDub.video.SetFrameRate2(0,0,2);", "tovra: refused.vcf:2: tovra cannot honour"},
+      {"VirtualDub.video.SetFrameRate2(-1,0,1);", "tovra: refused.vcf:2: tovra cannot honour"},
       {"VirtualDub.video.filters.instance[0].SetEnabled(2);",
        "tovra: refused.vcf:2: cannot read this line"},
   };
