@@ -15,6 +15,7 @@ extern "C" {
 #include "tovra/chain_pipeline.h"
 #include "tovra/cli_commands.h"
 #include "tovra/cli_errors.h"
+#include "tovra/cli_jobs.h"
 #include "tovra/cli_signals.h"
 #include "tovra/io/video_format.h"
 #include "tovra/io/video_stream.h"
@@ -32,7 +33,8 @@ constexpr const char* kFooter = R"TEXT(Examples:
   tovra describe -f "remove frames" -c "Config(3, 1 , 5)"
   tovra run -i clip.mp4 -f "remove frames" -c "Config(3, 1 , 5)" -o clip.mkv
   tovra run -i capture.avi --script chain.vcf --format xrgb8888 -o cleaned.mkv
-  ffmpeg -i in.mov -f yuv4mpegpipe - | tovra run -i - -f "remove frames" -o - | ffplay -)TEXT";
+  ffmpeg -i in.mov -f yuv4mpegpipe - | tovra run -i - -f "remove frames" -o - | ffplay -
+  tovra jobs capture.jobs --map 'C:\capture=/srv/capture' --dry-run)TEXT";
 
 void AddHostOptions(CLI::App* command, HostArgs& host) {
   command->add_option("--module", host.module, "Filter module file (default: beside tovra)");
@@ -230,6 +232,27 @@ int RunCommandLine(int argc, char** argv) {
           ->check(CLI::NonNegativeNumber)
           ->default_val(42);
 
+  JobsArgs jobs;
+  std::vector<std::string> jobsCodecOptions;
+  CLI::App* jobsCommand = app.add_subcommand(
+      "jobs", "Run the waiting jobs of a VirtualDub job list, each with its input and output");
+  jobsCommand->add_option("list", jobs.list, "The job list (.jobs)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  jobsCommand->add_flag("--all", jobs.all, "Run every job, whatever its state");
+  jobsCommand->add_flag("--dry-run", jobs.dryRun, "Say what would run and run nothing");
+  jobsCommand
+      ->add_option("--map", jobs.maps,
+                   "Where a Windows folder of the job list is here: 'C:\\capture=/srv/capture' "
+                   "(repeat for more)")
+      ->expected(1)
+      ->take_all();
+  jobsCommand->add_option("-o,--output", jobs.extension,
+                          "Write the outputs with this extension instead of .avi (mkv, mp4, "
+                          "y4m, ...), or null to write nothing");
+  AddEncoderOptions(jobsCommand, jobs.encoder, jobsCodecOptions);
+  AddHostOptions(jobsCommand, jobs.host);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -257,6 +280,10 @@ int RunCommandLine(int argc, char** argv) {
     if (app.got_subcommand(previewCommand)) {
       CollectChain(previewCommand, previewChain, preview.chain);
       return PreviewCommand(preview);
+    }
+    if (app.got_subcommand(jobsCommand)) {
+      CollectCodecOptions(jobsCodecOptions, jobs.encoder);
+      return JobsCommand(jobs, stdout);
     }
     demo.previewFrameGiven = demoPreviewFrame->count() > 0;
     return DemoCommand(demo, stdout);
