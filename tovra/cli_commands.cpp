@@ -39,6 +39,12 @@ std::string RateOf(const StreamFormat& stream) {
   return RateText({stream.frameRateNumerator, stream.frameRateDenominator});
 }
 
+// Output frames per input frame when the rate goes from `from` to `to`; 0 when unknown.
+double RateRatio(Rational from, Rational to) {
+  if (from.num == 0 || to.den == 0) return 0;
+  return static_cast<double>(to.num) * from.den / (static_cast<double>(to.den) * from.num);
+}
+
 void Warn(const HostArgs& host, const std::string& message) {
   if (!host.quiet) std::fprintf(stderr, "tovra: warning: %s\n", message.c_str());
 }
@@ -277,7 +283,10 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
 
   chain.Start();
   const bool showProgress = !job.host.quiet && isatty(STDERR_FILENO);
-  ProgressMeter meter(showProgress, job.previewOnly ? -1 : outInfo.frameCount);
+  const int64_t expected = job.previewOnly ? -1
+                                           : ExpectedFrames(outInfo.frameCount, in.estimatedFrames,
+                                                            RateRatio(in.rate, outInfo.rate));
+  ProgressMeter meter(showProgress, expected);
   PipelineOptions options;
   if (result.previewFrame) options.captureFrame = *result.previewFrame * keepEvery;
   options.stopAfterCapture = job.previewOnly;

@@ -22,6 +22,28 @@ std::string ClockText(double seconds) {
   return text;
 }
 
+std::string ProgressText(int64_t framesIn, int64_t framesOut, int64_t expected, double seconds) {
+  const double fps = seconds > 0 ? framesOut / seconds : 0;
+  std::string line = "frame " + std::to_string(framesOut);
+  // An estimated length can fall short of the real one: past it, the count stands alone.
+  const bool known = expected > 0 && framesOut <= expected;
+  if (known) {
+    line +=
+        "/" + std::to_string(expected) + " (" + std::to_string(framesOut * 100 / expected) + "%)";
+  }
+  char speed[64];
+  std::snprintf(speed, sizeof speed, ", %lld in, %.1f fps", static_cast<long long>(framesIn), fps);
+  line += speed;
+  if (known && fps > 0) line += ", " + ClockText((expected - framesOut) / fps) + " left";
+  return line;
+}
+
+int64_t ExpectedFrames(int64_t chainCount, int64_t inputEstimate, double rateRatio) {
+  if (chainCount >= 0) return chainCount;
+  if (inputEstimate < 0 || !(rateRatio > 0)) return -1;
+  return std::llround(static_cast<double>(inputEstimate) * rateRatio);
+}
+
 ProgressMeter::ProgressMeter(bool enabled, int64_t expected, FILE* out)
     : enabled_(enabled),
       expected_(expected),
@@ -38,16 +60,7 @@ void ProgressMeter::Update(int64_t framesIn, int64_t framesOut) {
   const auto now = std::chrono::steady_clock::now();
   if (now - lastDraw_ < kRedrawInterval) return;
   lastDraw_ = now;
-  const double elapsed = seconds();
-  const double fps = elapsed > 0 ? framesOut / elapsed : 0;
-  std::string line = "frame " + std::to_string(framesOut);
-  if (expected_ >= 0) line += "/" + std::to_string(expected_);
-  char speed[64];
-  std::snprintf(speed, sizeof speed, "  (in %lld)  %.1f fps", static_cast<long long>(framesIn),
-                fps);
-  line += speed;
-  if (expected_ > 0 && fps > 0 && framesOut <= expected_)
-    line += "  ETA " + ClockText((expected_ - framesOut) / fps);
+  const std::string line = ProgressText(framesIn, framesOut, expected_, seconds());
   std::fprintf(out_, "\r\033[K%s", line.c_str());
   std::fflush(out_);
   drawn_ = true;

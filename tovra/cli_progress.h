@@ -27,6 +27,15 @@ class ProgressMeter {
   bool drawn_ = false;
 };
 
+// The line after `seconds` of work: "frame 120/240 (50%), 150 in, 24.0 fps, 0:05 left".
+// The total, the share and the time left only when `expected` is known (>= 0); the time left
+// once a frame is done.
+std::string ProgressText(int64_t framesIn, int64_t framesOut, int64_t expected, double seconds);
+
+// The output frames to expect: the chain's own count, else the input's estimate scaled by the
+// change of frame rate; -1 when neither is known.
+int64_t ExpectedFrames(int64_t chainCount, int64_t inputEstimate, double rateRatio);
+
 // "1:05" or "1:02:03".
 std::string ClockText(double seconds);
 

@@ -22,6 +22,7 @@ class SelectedSource : public VideoSource {
       kept += std::max<int64_t>(0, (total < 0 ? end : std::min(end, total)) - stretch.start);
     }
     info_.frameCount = kept;
+    info_.estimatedFrames = -1;  // the whole source's, not the selection's
   }
 
   std::optional<Frame> Next() override {

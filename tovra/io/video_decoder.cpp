@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
@@ -96,6 +97,17 @@ char InterlaceOf(AVFieldOrder order) {
   }
 }
 
+// The frames a stream's (or else the file's) duration holds at `rate`; -1 when unknown.
+int64_t FramesInDuration(const AVFormatContext* format, const AVStream* stream, Rational rate) {
+  double seconds = -1;
+  if (stream->duration > 0 && stream->time_base.den > 0)
+    seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+  else if (format->duration > 0)
+    seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+  if (!(seconds > 0) || rate.den == 0) return -1;
+  return std::llround(seconds * rate.num / rate.den);
+}
+
 }  // namespace
 
 std::string AvErrorText(int error) {
@@ -145,6 +157,7 @@ DecoderSource::DecoderSource(const std::string& path, std::optional<int32_t> for
   info_.format = format ? *format : NearestChainFormat(native_);
   info_.rate = ReduceRate(av_guess_frame_rate(format_, stream, nullptr));
   info_.frameCount = stream->nb_frames > 0 ? stream->nb_frames : -1;
+  if (info_.frameCount < 0) info_.estimatedFrames = FramesInDuration(format_, stream, info_.rate);
   info_.interlace = InterlaceOf(codec_->field_order);
   // DV is always interlaced, bottom field first, though its files rarely say so.
   if (codec_->field_order == AV_FIELD_UNKNOWN && codec_->codec_id == AV_CODEC_ID_DVVIDEO)

@@ -45,6 +45,7 @@ class LimitedSource final : public VideoSource {
     info_ = inner_->info();
     // A length not known beforehand stays unknown: the input may end before the limit.
     if (info_.frameCount > limit) info_.frameCount = limit;
+    if (info_.estimatedFrames < 0 || info_.estimatedFrames > limit) info_.estimatedFrames = limit;
   }
   std::optional<Frame> Next() override {
     if (delivered_ >= limit_) return std::nullopt;

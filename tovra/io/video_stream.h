@@ -23,7 +23,10 @@ struct StreamInfo {
   int32_t format = 0;  // chain format of the frames
   Rational rate{25, 1};
   int64_t frameCount = -1;  // -1 when not known in advance
-  char interlace = 'p';     // as Y4M says it: p progressive, t top first, b bottom first, ? unknown
+  // The length judged from the file's duration when it does not count its frames (Matroska):
+  // good for a progress line, not for deciding where the input ends. -1 when not known.
+  int64_t estimatedFrames = -1;
+  char interlace = 'p';  // as Y4M says it: p progressive, t top first, b bottom first, ? unknown
   // Matrix and range used when converting between RGB and YCbCr.
   AVColorSpace colorSpace = AVCOL_SPC_UNSPECIFIED;
   AVColorRange colorRange = AVCOL_RANGE_UNSPECIFIED;
