@@ -8,6 +8,7 @@ packages=(
   python3-matplotlib
   libcli11-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev ffmpeg
   clang libclang-rt-14-dev
+  dpkg-dev
   g++-mingw-w64-i686
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test on a fresh machine: the normal build, the same tests under
-# AddressSanitizer + UBSan, every fuzz target for a short time (FUZZ_SECONDS, default 20 each),
-# and the 32-bit and 64-bit Windows modules under wine.
+# Builds and runs every test on a fresh machine: the normal build and its Debian package, the
+# same tests under AddressSanitizer + UBSan, every fuzz target for a short time (FUZZ_SECONDS,
+# default 20 each), and the 32-bit and 64-bit Windows modules under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # TOVRA_JOBS caps the parallelism on a shared machine.
@@ -21,6 +21,10 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The Debian package, installed and run outside the build tree, then removed.
+echo "== scripts/package_test.sh"
+scripts/package_test.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRA_SANITIZE=ON -DTOVRA_BENCHMARKS=OFF
 ninja -C build-asan -j "$jobs"

@@ -17,6 +17,7 @@ extern "C" {
 #include "tovra/cli_errors.h"
 #include "tovra/cli_jobs.h"
 #include "tovra/cli_signals.h"
+#include "tovra/help_topics.h"
 #include "tovra/io/video_format.h"
 #include "tovra/io/video_stream.h"
 
@@ -34,7 +35,8 @@ constexpr const char* kFooter = R"TEXT(Examples:
   tovra run -i clip.mp4 -f "remove frames" -c "Config(3, 1 , 5)" -o clip.mkv
   tovra run -i capture.avi --script chain.vcf --format xrgb8888 -o cleaned.mkv
   ffmpeg -i in.mov -f yuv4mpegpipe - | tovra run -i - -f "remove frames" -o - | ffplay -
-  tovra jobs capture.jobs --map 'C:\capture=/srv/capture' --dry-run)TEXT";
+  tovra jobs capture.jobs --map 'C:\capture=/srv/capture' --dry-run
+More: tovra help chains, tovra help formats, tovra help scripts)TEXT";
 
 void AddHostOptions(CLI::App* command, HostArgs& host) {
   command->add_option("--module", host.module, "Filter module file (default: beside tovra)");
@@ -152,6 +154,17 @@ std::string VersionText() {
          ", libavcodec " + version(avcodec_version()) + ")";
 }
 
+int HelpCommand(const std::string& topic, FILE* out) {
+  if (topic.empty()) {
+    std::fputs(HelpTopicList().c_str(), out);
+    return kExitSuccess;
+  }
+  const HelpTopic* found = FindHelpTopic(topic);
+  if (!found) throw UsageError("no help topic '" + topic + "' (chains, formats or scripts)");
+  std::fwrite(found->text.data(), 1, found->text.size(), out);
+  return kExitSuccess;
+}
+
 std::string CommandName(const CLI::App& app) {
   for (const CLI::App* command : app.get_subcommands()) return " " + command->get_name();
   return "";
@@ -253,6 +266,11 @@ int RunCommandLine(int argc, char** argv) {
   AddEncoderOptions(jobsCommand, jobs.encoder, jobsCodecOptions);
   AddHostOptions(jobsCommand, jobs.host);
 
+  std::string helpTopic;
+  CLI::App* helpCommand =
+      app.add_subcommand("help", "Explain chains, formats or scripts: tovra help TOPIC");
+  helpCommand->add_option("topic", helpTopic, "chains, formats or scripts");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -270,6 +288,7 @@ int RunCommandLine(int argc, char** argv) {
   InstallStopHandlers();
   const std::string help = CommandName(app);
   try {
+    if (app.got_subcommand(helpCommand)) return HelpCommand(helpTopic, stdout);
     if (app.got_subcommand(list)) return ListCommand(listHost, stdout);
     if (app.got_subcommand(describeCommand)) return DescribeCommand(describe, stdout);
     if (app.got_subcommand(runCommand)) {

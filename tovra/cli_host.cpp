@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <sstream>
 
 #include "host/host_error.h"
@@ -11,6 +12,8 @@
 namespace tovra {
 
 namespace {
+
+constexpr const char* kModuleFileName = "Filtres_TOVRA.vdf";
 
 struct ProcessorFeatures {
   bool mmx = false, sse = false, sse2 = false;
@@ -66,7 +69,21 @@ std::string DefaultModulePath() {
   std::string program = length > 0 ? std::string(path, static_cast<size_t>(length)) : "";
   const size_t slash = program.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : program.substr(0, slash);
-  return directory + "/Filtres_TOVRA.vdf";
+  return ModulePathFor(directory, [](const std::string& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error);
+  });
+}
+
+std::string ModulePathFor(const std::string& programDirectory,
+                          const std::function<bool(const std::string&)>& exists) {
+  // The build tree keeps the module beside the program; an installed tree keeps it in its
+  // lib/tovra folder.
+  const std::string beside = programDirectory + "/" + kModuleFileName;
+  const std::string installed =
+      programDirectory + "/" TOVRA_MODULE_DIR_FROM_PROGRAM "/" + kModuleFileName;
+  if (!exists(beside) && exists(installed)) return installed;
+  return beside;
 }
 
 HostSession OpenHostSession(const HostArgs& args) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,7 @@
 namespace tovra {
 
 struct HostArgs {
-  std::string module;        // empty: Filtres_TOVRA.vdf beside the tovra program
+  std::string module;        // empty: the module of the tovra program (DefaultModulePath)
   int32_t hostApi = 20;      // interface version offered to the module
   std::string cpu = "auto";  // auto, none, or a list of mmx, isse, sse2
   int32_t pitchPad = 0;      // extra bytes at the end of every frame row
@@ -28,8 +29,11 @@ struct CpuChoice {
 // Throws UsageError for an unknown name or a feature this processor lacks.
 CpuChoice ParseCpuList(const std::string& text);
 
-// The module file next to the running program.
+// The module file of the running program: beside it, or in ../lib/tovra when installed.
 std::string DefaultModulePath();
+// The same for a program in `programDirectory`; `exists` tells whether a file is there.
+std::string ModulePathFor(const std::string& programDirectory,
+                          const std::function<bool(const std::string&)>& exists);
 
 // A host and its loaded module; destroy every instance before this.
 struct HostSession {
