@@ -203,7 +203,8 @@ int RunCommandLine(int argc, char** argv) {
   runCommand
       ->add_option("-o,--output", run.output,
                    "Output: .y4m, .raw/.yuv/.rgb, .mkv/.avi (FFV1), .mp4 (H.264), - or null; "
-                   "see --codec")
+                   "see --codec. .mkv, .mp4 and .avi keep the input's sound in sync (and .mkv "
+                   "its subtitles); Y4M and raw outputs carry no sound")
       ->required();
   AddChainOptions(runCommand, run.chain, runChain);
   std::vector<std::string> codecOptions;
@@ -213,6 +214,12 @@ int RunCommandLine(int argc, char** argv) {
                    "Field order the output declares (default: progressive after a deinterlacer, "
                    "else the input's)")
       ->check(CLI::IsMember({"tff", "bff", "progressive"}));
+  runCommand->add_flag("--no-audio", run.noAudio, "Leave the sound out of the output");
+  runCommand
+      ->add_option("--audio", run.audio,
+                   "Take the sound from this file instead (e.g. the original capture of a Y4M "
+                   "or raw input), in sync from its first video frame")
+      ->check(CLI::ExistingFile);
   runCommand->add_option("--preview", run.preview, "Also write a before/after PNG of one frame");
   runCommand->add_option("--preview-frame", run.previewFrame, "Output frame of the preview")
       ->check(CLI::NonNegativeNumber);

@@ -13,6 +13,7 @@
 #include "tovra/cli_progress.h"
 #include "tovra/cli_script.h"
 #include "tovra/cli_signals.h"
+#include "tovra/cli_sound.h"
 #include "tovra/every_nth_sink.h"
 #include "tovra/field_order.h"
 #include "tovra/io/frame_selection.h"
@@ -156,6 +157,8 @@ struct Job {
   std::string output;
   EncoderSettings encoder;
   std::string fieldOrder;
+  std::string audio;
+  bool noAudio = false;
   std::string preview;
   std::optional<int64_t> previewFrame;
   // The preview frame is only a default: a shorter output shows its last frame instead.
@@ -184,6 +187,8 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
         "--codec, --crf, --preset, --codec-opt and --threads apply to .mkv, .avi and .mp4 "
         "outputs");
   if (job.input.input.empty()) throw UsageError("no input (-i)");
+  const SoundArgs soundArgs{job.input.input, !job.input.raw.empty(), job.audio, job.noAudio};
+  if (!job.output.empty()) CheckSoundArgs(soundArgs, job.output);
   std::optional<RawLayout> raw;
   if (!job.input.raw.empty()) {
     std::string why;
@@ -208,9 +213,14 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   std::unique_ptr<VideoSource> source = OpenInput(inputOptions);
   // SetFrameRate2 shows the source frames at another rate; the selection is timed at it.
   StreamInfo timeline = source->info();
+  // The sound keeps the source's own time.
+  const Rational sourceRate = timeline.rate;
   if (script.frameRate.source) timeline.rate = *script.frameRate.source;
-  if (!script.subset.empty() || script.range)
-    source = SelectFrames(std::move(source), ScriptStretches(script, timeline, job.chain.script));
+  std::optional<std::vector<FrameStretch>> stretches;
+  if (!script.subset.empty() || script.range) {
+    stretches = ScriptStretches(script, timeline, job.chain.script);
+    source = SelectFrames(std::move(source), *stretches);
+  }
   const StreamInfo& in = source->info();
   StreamFormat chainInput;
   chainInput.format = in.format;
@@ -267,9 +277,14 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
                                              : *FieldOrderFromName(job.fieldOrder);
   std::unique_ptr<VideoSink> sink;
   if (!job.output.empty()) {
+    std::vector<std::string> soundNotes;
+    std::unique_ptr<AudioStreams> sound =
+        OpenSound(soundArgs, job.output, stretches, sourceRate, soundNotes);
+    for (const std::string& soundNote : soundNotes) Note(job.host, soundNote);
     std::string note;
     try {
-      sink = KeepEveryNth(OpenOutput(job.output, outInfo, &note, job.encoder), keepEvery);
+      sink = KeepEveryNth(OpenOutput(job.output, outInfo, &note, job.encoder, std::move(sound)),
+                          keepEvery);
     } catch (const EncoderSettingsError& error) {
       throw UsageError(error.what());
     }
@@ -347,6 +362,8 @@ Job JobFrom(const RunArgs& args) {
   job.output = args.output;
   job.encoder = args.encoder;
   job.fieldOrder = args.fieldOrder;
+  job.audio = args.audio;
+  job.noAudio = args.noAudio;
   job.preview = args.preview;
   if (!args.preview.empty()) job.previewFrame = args.previewFrame;
   return job;

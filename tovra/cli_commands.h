@@ -44,6 +44,8 @@ struct RunArgs {
   std::string output;  // empty for preview only
   EncoderSettings encoder;
   std::string fieldOrder;  // --field-order tff|bff|progressive; empty: follow the chain
+  std::string audio;       // --audio FILE: the sound comes from there
+  bool noAudio = false;    // --no-audio
   std::string preview;     // PNG file, or empty
   int64_t previewFrame = 0;
 };

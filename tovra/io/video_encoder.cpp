@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -10,6 +11,7 @@ extern "C" {
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -139,11 +141,12 @@ void ApplySettings(AVCodecContext* codec, const EncoderSettings& settings) {
 }  // namespace
 
 EncoderSink::EncoderSink(const std::string& path, EncodedKind kind, const StreamInfo& info,
-                         const EncoderSettings& settings)
-    : path_(path), temporaryPath_(TemporaryNameFor(path)), info_(info) {
+                         const EncoderSettings& settings, std::unique_ptr<AudioStreams> sound)
+    : path_(path), temporaryPath_(TemporaryNameFor(path)), info_(info), sound_(std::move(sound)) {
   auto fail = [&](const std::string& why, int error) {
     Release();
     if (fileCreated_) std::remove(temporaryPath_.c_str());
+    sound_.reset();
     throw OutputError("cannot write " + path + ": " + why +
                       (error < 0 ? ": " + AvErrorText(error) : std::string()));
   };
@@ -213,6 +216,13 @@ EncoderSink::EncoderSink(const std::string& path, EncodedKind kind, const Stream
   stream_->time_base = codec_->time_base;
   stream_->avg_frame_rate = rate;
   stream_->r_frame_rate = rate;
+  if (sound_) {
+    try {
+      sound_->AddTo(format_);
+    } catch (const OutputError& error) {
+      fail(error.what(), 0);
+    }
+  }
 
   result = avio_open(&format_->pb, temporaryPath_.c_str(), AVIO_FLAG_WRITE);
   if (result < 0) fail("cannot create the file", result);
@@ -267,6 +277,11 @@ void EncoderSink::Write(const Frame& frame) {
   frame_->height = info_.height;
   if (result < 0) throw OutputError("cannot encode " + path_ + ": " + AvErrorText(result));
   Drain();
+  if (sound_) sound_->WriteUntil(WrittenMicroseconds());
+}
+
+int64_t EncoderSink::WrittenMicroseconds() const {
+  return av_rescale(written_, 1000000LL * info_.rate.den, std::max<uint32_t>(1, info_.rate.num));
 }
 
 void EncoderSink::Finish() {
@@ -274,6 +289,13 @@ void EncoderSink::Finish() {
   if (result < 0 && result != AVERROR_EOF)
     throw OutputError("cannot encode " + path_ + ": " + AvErrorText(result));
   Drain();
+  if (sound_) {
+    try {
+      sound_->Finish(WrittenMicroseconds());
+    } catch (const std::runtime_error& error) {
+      throw OutputError(path_ + ": " + error.what());
+    }
+  }
   result = av_write_trailer(format_);
   if (result < 0) throw OutputError("cannot finish " + path_ + ": " + AvErrorText(result));
   result = avio_closep(&format_->pb);

@@ -3,11 +3,13 @@
 // temporary name and renamed when complete.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tovra/io/audio_streams.h"
 #include "tovra/io/video_convert.h"
 #include "tovra/io/video_stream.h"
 
@@ -43,9 +45,10 @@ class EncoderSettingsError : public std::runtime_error {
 class EncoderSink : public VideoSink {
  public:
   // Throws EncoderSettingsError for settings the encoder refuses (before the file is created),
-  // OutputError when the encoder or the file cannot be set up.
+  // OutputError when the encoder or the file cannot be set up. `sound` (planned for this
+  // container) is written beside the picture, in step with it.
   EncoderSink(const std::string& path, EncodedKind kind, const StreamInfo& info,
-              const EncoderSettings& settings = {});
+              const EncoderSettings& settings = {}, std::unique_ptr<AudioStreams> sound = nullptr);
   ~EncoderSink() override;
   void Write(const Frame& frame) override;
   void Finish() override;
@@ -54,6 +57,7 @@ class EncoderSink : public VideoSink {
  private:
   void Drain();
   void Release();
+  int64_t WrittenMicroseconds() const;  // the picture's time so far
 
   std::string path_;
   std::string temporaryPath_;
@@ -68,6 +72,7 @@ class EncoderSink : public VideoSink {
   bool fileCreated_ = false;
   bool finished_ = false;
   FrameConverter converter_;
+  std::unique_ptr<AudioStreams> sound_;
 };
 
 }  // namespace tovra

@@ -101,8 +101,22 @@ bool IsEncodedOutput(OutputKind kind) {
          kind == OutputKind::H264Mp4;
 }
 
+const char* SoundContainerOf(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::Ffv1Matroska:
+      return "matroska";
+    case OutputKind::Ffv1Avi:
+      return "avi";
+    case OutputKind::H264Mp4:
+      return "mp4";
+    default:
+      return nullptr;
+  }
+}
+
 std::unique_ptr<VideoSink> OpenOutput(const std::string& name, const StreamInfo& info,
-                                      std::string* note, const EncoderSettings& encoder) {
+                                      std::string* note, const EncoderSettings& encoder,
+                                      std::unique_ptr<AudioStreams> sound) {
   const std::optional<OutputKind> kind = OutputKindOf(name);
   if (!kind) throw OutputError("cannot tell the output format of " + name);
   switch (*kind) {
@@ -117,11 +131,14 @@ std::unique_ptr<VideoSink> OpenOutput(const std::string& name, const StreamInfo&
     case OutputKind::Raw:
       return std::make_unique<RawSink>(name);
     case OutputKind::Ffv1Matroska:
-      return std::make_unique<EncoderSink>(name, EncodedKind::Ffv1Matroska, info, encoder);
+      return std::make_unique<EncoderSink>(name, EncodedKind::Ffv1Matroska, info, encoder,
+                                           std::move(sound));
     case OutputKind::Ffv1Avi:
-      return std::make_unique<EncoderSink>(name, EncodedKind::Ffv1Avi, info, encoder);
+      return std::make_unique<EncoderSink>(name, EncodedKind::Ffv1Avi, info, encoder,
+                                           std::move(sound));
     case OutputKind::H264Mp4:
-      return std::make_unique<EncoderSink>(name, EncodedKind::H264Mp4, info, encoder);
+      return std::make_unique<EncoderSink>(name, EncodedKind::H264Mp4, info, encoder,
+                                           std::move(sound));
     case OutputKind::Discard:
       return std::make_unique<DiscardSink>();
   }

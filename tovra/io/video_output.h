@@ -19,11 +19,15 @@ std::string OutputKindList();  // for messages
 
 // Opens the sink for frames described by `info`. When the output cannot carry the chain
 // format as it is, the frames are converted and `note` (if given) says so. `encoder` applies to
-// the encoded outputs only.
+// the encoded outputs only, and so does `sound` (planned for SoundContainerOf the output).
 std::unique_ptr<VideoSink> OpenOutput(const std::string& name, const StreamInfo& info,
-                                      std::string* note, const EncoderSettings& encoder = {});
+                                      std::string* note, const EncoderSettings& encoder = {},
+                                      std::unique_ptr<AudioStreams> sound = nullptr);
 
 // True for the outputs written through an encoder (.mkv, .avi, .mp4).
 bool IsEncodedOutput(OutputKind kind);
+// The container of an output that carries sound ("matroska", "avi", "mp4"); nullptr for the
+// others (Y4M, raw frames, standard output, null).
+const char* SoundContainerOf(OutputKind kind);
 
 }  // namespace tovra
