@@ -63,6 +63,10 @@ JobPlan PlanJob(const JobEntry& job, const JobsArgs& args, const std::vector<Pat
     plan.output = "null";
   else
     plan.output = WithExtension(LocalPath(plan.lines.output, mappings), extension);
+  // A new extension can turn the output's name into the input's.
+  std::error_code error;
+  if (plan.output == plan.input || std::filesystem::equivalent(plan.input, plan.output, error))
+    throw std::runtime_error("the output " + plan.output + " would replace the input");
   return plan;
 }
 

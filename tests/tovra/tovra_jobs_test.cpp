@@ -158,7 +158,8 @@ TEST_F(JobLists, EveryOutputLineWritesWhatTovraRunWrites) {
 }
 
 // Only waiting jobs run unless --all; --dry-run says what would run and writes nothing; a path
-// no --map covers fails its own job; a bad script line fails its job, naming the list's line.
+// no --map covers fails its own job, as do a bad script line (naming the list's line) and an
+// output that would replace the input.
 TEST_F(JobLists, StatesDryRunsAndUnmappedPaths) {
   const std::string save = "VirtualDub.SaveAVI(U\"C:\\\\out\\\\";
   Write("states.jobs",
@@ -169,7 +170,11 @@ TEST_F(JobLists, StatesDryRunsAndUnmappedPaths) {
                         "VirtualDub.Open(U\"E:\\\\tape.y4m\");\r\n" + save + "e.avi\");\r\n") +
                 JobText("Broken", 0,
                         Open("tape1.y4m") + "VirtualDub.video.filters.Add(\"No Such\");\r\n" +
-                            save + "b.avi\");\r\n")));
+                            save + "b.avi\");\r\n") +
+                JobText("Over itself", 0,
+                        Open("tape3.y4m") +
+                            "VirtualDub.video.filters.Add(\"Remove Frames v1.0.0\");\r\n"
+                            "VirtualDub.SaveAVI(U\"C:\\\\capture\\\\tape3.avi\");\r\n")));
 
   const ProgramOutcome dry = Tovra(std::string("jobs states.jobs --dry-run -o y4m ") + kMaps);
   EXPECT_EQ(dry.code, 1) << dry.err;
@@ -179,7 +184,9 @@ TEST_F(JobLists, StatesDryRunsAndUnmappedPaths) {
             "job 3 \"Postponed\": skipped (postponed)\n"
             "job 4 \"Elsewhere\": would fail: E:\\tape.y4m is a Windows path that no --map "
             "covers (e.g. --map 'E:\\tape.y4m=/local/folder')\n"
-            "job 5 \"Broken\": would run cap/tape1.y4m -> out/b.y4m (1 filter)\n");
+            "job 5 \"Broken\": would run cap/tape1.y4m -> out/b.y4m (1 filter)\n"
+            "job 6 \"Over itself\": would fail: the output cap/tape3.y4m would replace the "
+            "input\n");
   EXPECT_TRUE(fs::is_empty(File("out")));
 
   const ProgramOutcome waiting = Tovra(std::string("jobs states.jobs -o y4m ") + kMaps);
@@ -195,6 +202,7 @@ TEST_F(JobLists, StatesDryRunsAndUnmappedPaths) {
   EXPECT_EQ(all.code, 1);
   EXPECT_EQ(all.out, "");
   EXPECT_TRUE(Read("out/p.y4m") == LetterClip("klmnopqrst"));
+  EXPECT_TRUE(Read("cap/tape3.y4m") == LetterClip("klmnopqrst"));
 
   // Mistakes in the command itself are usage errors.
   EXPECT_EQ(Tovra("jobs states.jobs --map 'capture=/srv'").code, 2);
