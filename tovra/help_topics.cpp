@@ -61,6 +61,14 @@ Outputs (-o), chosen by the file name:
 --codec, --crf, --preset, --codec-opt KEY=VALUE and --threads choose and set the
 encoder. Y4M and raw outputs carry the picture only. Rates are written as 30000/1001,
 25 or 29.97.
+
+Sound: .mkv, .mp4 and .avi outputs keep every sound stream of a file input, in step
+with the filtered picture and cut where it ends (--frames, edit lists). A stream is
+copied when the container takes its codec, else encoded again, with a note: FLAC
+(lossless) in .mkv, AAC in .mp4, 16-bit PCM in .avi. Subtitle streams go into .mkv.
+  --no-audio          leaves the sound out
+  --audio FILE        takes the sound from FILE, e.g. the original capture of a Y4M
+                      or raw input, in step from FILE's first video frame
 )TEXT";
 
 constexpr std::string_view kScripts = R"TEXT(Scripts
@@ -80,7 +88,8 @@ What tovra follows:
   instance[N].SetEnabled(0)            leaves filter N out
   instance[N].SetClipping(l, t, r, b)  cuts the picture filter N is given
   subset.AddRange(...), SetRange(...), SetRangeFrames(...)
-                                       cut the source frames (edit lists, selections)
+                                       cut the source frames and their sound (edit
+                                       lists, selections)
 Lines that only set VirtualDub's own options (audio, compression, comments) are passed
 over with one note; -v lists them. A line that would change the frames but cannot be
 followed (a new frame rate) is an error naming its line; other unknown lines give a

@@ -213,6 +213,7 @@ TEST_F(TovraSound, TheSoundIsCutWithThePictureAndComesFromWhereTheUserSays) {
                                        "VirtualDub.subset.AddRange(25,15);\n";
   }
   ASSERT_TRUE(Ffmpeg("-i capture.ts -i subtitles.srt -map 0 -map 1 -c copy -c:s srt subs.mkv"));
+  ASSERT_TRUE(Ffmpeg("-i capture.ts -c:v copy -c:a alac alac.mkv"));
   struct Case {
     const char* arguments;
     int frames;  // at 25 per second
@@ -229,6 +230,7 @@ TEST_F(TovraSound, TheSoundIsCutWithThePictureAndComesFromWhereTheUserSays) {
       {"-i subs.mkv -o out.mkv", 50, 1, 1, AV_CODEC_ID_MP2},
       {"-i subs.mkv --no-audio -o out.mkv", 50, 0, 1, AV_CODEC_ID_NONE},
       {"-i subs.mkv -o out.mp4", 50, 1, 0, AV_CODEC_ID_MP3},
+      {"-i alac.mkv -o out.avi", 50, 1, 0, AV_CODEC_ID_PCM_S16LE},  // AVI does not take ALAC
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

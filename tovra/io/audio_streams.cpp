@@ -103,6 +103,12 @@ std::vector<std::string> AudioStreams::PlanFor(const std::string& container) {
             (matroska ? "Matroska cannot carry it" : "only .mkv outputs carry subtitles"));
       continue;
     }
+    // A stream the demuxer found but never saw a packet of cannot be described to a muxer.
+    if (track->in->codecpar->sample_rate <= 0 || track->in->codecpar->ch_layout.nb_channels <= 0) {
+      track->action = Track::Action::Leave;
+      notes.push_back(what + " left out: its sample rate or channels are not known");
+      continue;
+    }
     if (takes) {
       track->action = Track::Action::Copy;
       continue;

@@ -5,6 +5,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -150,7 +152,13 @@ void AudioTranscoder::Decoded(const Placer& place, const Writer& write) {
 }
 
 void AudioTranscoder::Keep(const AVFrame* frame, int64_t at, const Writer& write) {
-  if (!nextPts_) nextPts_ = av_rescale_q(at, kMicroseconds, encoder_->time_base);
+  // The sound starts with the picture and runs without holes: where the kept pieces begin later
+  // (a first piece that started before the picture, a gap in the source), silence fills in, so
+  // containers that only count samples (AVI) stay in step too.
+  if (!nextPts_) nextPts_ = 0;
+  const int64_t wanted = av_rescale_q(at, kMicroseconds, encoder_->time_base);
+  const int64_t queued = *nextPts_ + av_audio_fifo_size(queue_);
+  if (wanted - queued > encoder_->sample_rate / 100) QueueSilence(wanted - queued);
   if (!resampler_) {
     AVChannelLayout layout = LayoutFor(frame->ch_layout);
     const int result = swr_alloc_set_opts2(
@@ -188,6 +196,25 @@ void AudioTranscoder::Convert(const AVFrame* frame) {
   av_frame_free(&source);
   av_frame_free(&converted);
   if (result < 0) throw OutputError(name_ + ": cannot convert its samples: " + AvErrorText(result));
+}
+
+void AudioTranscoder::QueueSilence(int64_t samples) {
+  constexpr int kBlock = 4096;
+  uint8_t** silence = nullptr;
+  const int channels = encoder_->ch_layout.nb_channels;
+  int result = av_samples_alloc_array_and_samples(&silence, nullptr, channels, kBlock,
+                                                  encoder_->sample_fmt, 0);
+  if (result >= 0) {
+    av_samples_set_silence(silence, 0, kBlock, channels, encoder_->sample_fmt);
+    while (samples > 0 && result >= 0) {
+      const int now = static_cast<int>(std::min<int64_t>(samples, kBlock));
+      result = av_audio_fifo_write(queue_, reinterpret_cast<void**>(silence), now);
+      samples -= now;
+    }
+  }
+  if (silence) av_freep(&silence[0]);
+  av_freep(&silence);
+  if (result < 0) throw OutputError(name_ + ": out of memory");
 }
 
 void AudioTranscoder::EncodeQueued(bool all, const Writer& write) {

@@ -47,6 +47,7 @@ class AudioTranscoder {
   void Decoded(const Placer& place, const Writer& write);
   void Keep(const AVFrame* frame, int64_t at, const Writer& write);
   void Convert(const AVFrame* frame);  // into the queue; nullptr drains the converter
+  void QueueSilence(int64_t samples);
   void EncodeQueued(bool all, const Writer& write);
   void Encode(AVFrame* frame, const Writer& write);
 
