@@ -160,7 +160,7 @@ int HelpCommand(const std::string& topic, FILE* out) {
     return kExitSuccess;
   }
   const HelpTopic* found = FindHelpTopic(topic);
-  if (!found) throw UsageError("no help topic '" + topic + "' (chains, formats or scripts)");
+  if (!found) throw UsageError("no help topic '" + topic + "' (chains, formats, scripts or jobs)");
   std::fwrite(found->text.data(), 1, found->text.size(), out);
   return kExitSuccess;
 }
@@ -275,8 +275,8 @@ int RunCommandLine(int argc, char** argv) {
 
   std::string helpTopic;
   CLI::App* helpCommand =
-      app.add_subcommand("help", "Explain chains, formats or scripts: tovra help TOPIC");
-  helpCommand->add_option("topic", helpTopic, "chains, formats or scripts");
+      app.add_subcommand("help", "Explain chains, formats, scripts or jobs: tovra help TOPIC");
+  helpCommand->add_option("topic", helpTopic, "chains, formats, scripts or jobs");
 
   try {
     app.parse(argc, argv);

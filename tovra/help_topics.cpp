@@ -90,11 +90,38 @@ What tovra follows:
   subset.AddRange(...), SetRange(...), SetRangeFrames(...)
                                        cut the source frames and their sound (edit
                                        lists, selections)
+  SetFrameRate2(num, den, n)           shows the source at num/den (0, 0: its own
+                                       rate) and keeps every n-th frame of the chain
+  SetTargetFrameRate(num, den)         keeps every n-th frame when the chain's rate is
+                                       n times num/den
 Lines that only set VirtualDub's own options (audio, compression, comments) are passed
 over with one note; -v lists them. A line that would change the frames but cannot be
-followed (a new frame rate) is an error naming its line; other unknown lines give a
-warning with their line number. -f and -c on the command line add filters after the
-script's.
+followed (a target rate that is not a whole fraction of the chain's) is an error
+naming its line; other unknown lines give a warning with their line number. -f and -c
+on the command line add filters after the script's. Job lists: 'tovra help jobs'.
+)TEXT";
+
+constexpr std::string_view kJobs = R"TEXT(Jobs
+
+tovra jobs LIST.jobs runs the waiting jobs of a VirtualDub job list, one after the
+other. Each job's script says what it reads and writes:
+
+  VirtualDub.Open(U"C:\\capture\\tape1.avi");   the input
+  VirtualDub.SaveAVI(U"C:\\out\\tape1.avi");    the output (SaveCompatibleAVI and
+                                                SaveSegmentedAVI too; one file)
+  VirtualDub.RunNullVideoPass();                runs the chain, writes nothing
+
+and its other lines are the settings, as --script reads them ('tovra help scripts');
+the input's sound comes along as tovra run keeps it.
+Outputs are written as .avi (FFV1) unless -o names another extension (-o mkv, -o y4m)
+or null. The list's Windows folders are mapped with --map, once for each:
+
+  tovra jobs capture.jobs --map 'C:\capture=/srv/capture' --map 'C:\out=/srv/out'
+
+A Windows path no --map covers fails its job. --all also runs the jobs that are done,
+postponed or failed; --dry-run says what would run and runs nothing. A failing job is
+reported and the next one runs; a table of each job's frames, time and result ends the
+run, and the exit code is 1 when any job failed. The list file is only read.
 )TEXT";
 
 }  // namespace
@@ -104,6 +131,7 @@ const std::vector<HelpTopic>& HelpTopics() {
       {"chains", "building a filter chain with -f, -c and --script", kChains},
       {"formats", "inputs, pixel formats and output files", kFormats},
       {"scripts", "the VirtualDub script lines tovra follows", kScripts},
+      {"jobs", "running a VirtualDub job list", kJobs},
   };
   return topics;
 }

@@ -96,7 +96,7 @@ TEST_F(InstalledTovra, HelpTopicsExplainChainsFormatsAndScripts) {
 
   EXPECT_EQ(Run(TOVRA_PROGRAM_PATH, "help codecs", out, err), 2);
   EXPECT_EQ(err,
-            "tovra: no help topic 'codecs' (chains, formats or scripts); see 'tovra help "
+            "tovra: no help topic 'codecs' (chains, formats, scripts or jobs); see 'tovra help "
             "--help'\n");
 }
 
