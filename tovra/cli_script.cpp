@@ -237,6 +237,8 @@ ScriptChain ParseVirtualDubScript(std::string_view text, const std::string& name
               ScriptRange{what == "video.SetRangeFrames", a[0].integer, a[1].integer, number};
           continue;
         }
+        // Other edit-list lines (masked ranges...) change the frames in ways not followed.
+        if (StartsWith(what, "subset.")) throw unhonoured();
         if (what == "video.SetTargetFrameRate") {
           if (!AllIntegers(a, 2) || a[0].integer < 0 || a[1].integer < 0 ||
               (a[0].integer > 0 && a[1].integer == 0))

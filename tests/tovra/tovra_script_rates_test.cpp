@@ -62,6 +62,7 @@ TEST_F(ScriptRuns, FrameRateLinesGiveTheFramesOfTheExplicitChain) {
       {"VirtualDub.video.SetTargetFrameRate(60,1);",
        "tovra: rate.vcf:2: tovra cannot bring 30 fps to 60 fps exactly"},
       {"VirtualDub.video.SetFrameRate2(-1,0,1);", "tovra: rate.vcf:2: tovra cannot honour"},
+      {"VirtualDub.subset.AddMaskedRange(2,3);", "tovra: rate.vcf:2: tovra cannot honour"},
       {"VirtualDub.video.SetFrameRate2(24,0,1);", "tovra: rate.vcf:2: cannot read this line"},
       {"VirtualDub.video.SetFrameRate2(0,0,0);", "tovra: rate.vcf:2: cannot read this line"},
       {"VirtualDub.video.SetTargetFrameRate(\"24\",1);",
