@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/frame_records.h"
@@ -303,7 +304,11 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
                                                             RateRatio(in.rate, outInfo.rate));
   ProgressMeter meter(showProgress, expected);
   PipelineOptions options;
-  if (result.previewFrame) options.captureFrame = *result.previewFrame * keepEvery;
+  // A frame past any output stays past it rather than wrapping around.
+  if (result.previewFrame)
+    options.captureFrame = *result.previewFrame > std::numeric_limits<int64_t>::max() / keepEvery
+                               ? std::numeric_limits<int64_t>::max()
+                               : *result.previewFrame * keepEvery;
   options.stopAfterCapture = job.previewOnly;
   options.color = ColorInfo{in.colorSpace, in.colorRange};
   options.progress = [&](int64_t framesIn, int64_t framesOut) {
