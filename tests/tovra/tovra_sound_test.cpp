@@ -192,6 +192,10 @@ TEST_F(TovraSound, CapturesKeepTheirSoundInStepWithTheFilteredPicture) {
           EXPECT_EQ(streams.audioCodec, expected) << avcodec_get_name(streams.audioCodec);
         }
         EXPECT_EQ(run.err.find("encoding it as AAC") != std::string::npos, !copied) << run.err;
+        EXPECT_NE(run.err.find(std::string(" + ") +
+                               avcodec_get_name(copied ? input.sound : AV_CODEC_ID_AAC) + "]"),
+                  std::string::npos)
+            << run.err;
         const char order = chain.deinterlaces ? 'p' : input.order;
         EXPECT_EQ(streams.firstFrameOrder, order);
         // ffprobe reads H.264's order from its pictures (checked above), Matroska's from the file.
@@ -214,6 +218,10 @@ TEST_F(TovraSound, TheSoundIsCutWithThePictureAndComesFromWhereTheUserSays) {
   }
   ASSERT_TRUE(Ffmpeg("-i capture.ts -i subtitles.srt -map 0 -map 1 -c copy -c:s srt subs.mkv"));
   ASSERT_TRUE(Ffmpeg("-i capture.ts -c:v copy -c:a alac alac.mkv"));
+  // Sound that starts half a second after the picture.
+  ASSERT_TRUE(
+      Ffmpeg("-f lavfi -i testsrc=size=176x144:rate=25 -itsoffset 0.5 -f lavfi -i "
+             "sine=sample_rate=48000 -t 2 -c:v ffv1 -c:a mp3 late.mkv"));
   struct Case {
     const char* arguments;
     int frames;  // at 25 per second
@@ -231,6 +239,8 @@ TEST_F(TovraSound, TheSoundIsCutWithThePictureAndComesFromWhereTheUserSays) {
       {"-i subs.mkv --no-audio -o out.mkv", 50, 0, 1, AV_CODEC_ID_NONE},
       {"-i subs.mkv -o out.mp4", 50, 1, 0, AV_CODEC_ID_MP3},
       {"-i alac.mkv -o out.avi", 50, 1, 0, AV_CODEC_ID_PCM_S16LE},  // AVI does not take ALAC
+      // AVI cannot say when its sound starts: silence comes first.
+      {"-i late.mkv -o out.avi", 50, 1, 0, AV_CODEC_ID_PCM_S16LE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

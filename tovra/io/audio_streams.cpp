@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -20,6 +21,8 @@ namespace {
 constexpr AVRational kMicroseconds{1, 1000000};
 // How far past the picture's end packets are still read: streams in a file run a little apart.
 constexpr int64_t kReadPastEnd = 2000000;
+// Sound that starts this much after the picture in an AVI output is not copied.
+constexpr int64_t kLateInAvi = 20000;
 
 // The encoder of sound a container cannot carry as it is, and its word in notes.
 std::pair<const char*, const char*> FallbackFor(const std::string& container) {
@@ -82,6 +85,12 @@ AudioStreams::~AudioStreams() {
   avformat_close_input(&input_);
 }
 
+int64_t AudioStreams::Late(const AVStream& stream) const {
+  if (stream.start_time == AV_NOPTS_VALUE) return 0;
+  return av_rescale_q(stream.start_time, stream.time_base, kMicroseconds) - origin_ -
+         timeline_.Start();
+}
+
 std::vector<std::string> AudioStreams::PlanFor(const std::string& container) {
   std::vector<std::string> notes;
   const AVOutputFormat* format = av_guess_format(container.c_str(), nullptr, nullptr);
@@ -109,7 +118,11 @@ std::vector<std::string> AudioStreams::PlanFor(const std::string& container) {
       notes.push_back(what + " left out: its sample rate or channels are not known");
       continue;
     }
-    if (takes) {
+    // AVI only counts samples: sound copied there plays from the picture's start, so sound
+    // that starts later is encoded again with silence in front.
+    const int64_t late = Late(*track->in);
+    const bool startsLate = container == "avi" && late > kLateInAvi;
+    if (takes && !startsLate) {
       track->action = Track::Action::Copy;
       continue;
     }
@@ -120,10 +133,25 @@ std::vector<std::string> AudioStreams::PlanFor(const std::string& container) {
       continue;
     }
     track->action = Track::Action::Encode;
-    notes.push_back(what + ": ." + Extension(container) + " files cannot carry it as it is; " +
+    char lateText[32];
+    std::snprintf(lateText, sizeof lateText, "%.3f", late / 1e6);
+    notes.push_back(what + ": ." + Extension(container) +
+                    (takes ? std::string(" files cannot say that it starts ") + lateText +
+                                 " s after the picture; "
+                           : std::string(" files cannot carry it as it is; ")) +
                     "encoding it as " + fallbackWord);
   }
   return notes;
+}
+
+std::string AudioStreams::Kind() const {
+  std::string kind;
+  for (const std::unique_ptr<Track>& track : tracks_) {
+    if (track->action == Track::Action::Leave) continue;
+    kind += std::string(" + ") + (track->encoder ? track->encoder->name
+                                                 : avcodec_get_name(track->in->codecpar->codec_id));
+  }
+  return kind;
 }
 
 void AudioStreams::AddTo(AVFormatContext* muxer) {

@@ -41,6 +41,8 @@ class AudioStreams {
   // Decides for each stream what the container ("matroska", "mp4", "avi") gets; returns one
   // note for each stream that is encoded again or left out.
   std::vector<std::string> PlanFor(const std::string& container);
+  // The codecs written, for the summary: " + mp2 + subrip" ("" when none).
+  std::string Kind() const;
   // Adds the planned streams to `muxer`, whose header is not written yet. Throws OutputError.
   void AddTo(AVFormatContext* muxer);
   // Writes what plays before output time `until` (microseconds).
@@ -55,6 +57,7 @@ class AudioStreams {
   void Process(AVPacket* packet);
   void Write(Track& track, AVPacket* packet);
   int64_t SourceTime(const AVPacket* packet) const;  // from the first video frame, us
+  int64_t Late(const AVStream& stream) const;  // how long after the output's start it begins, us
 
   std::string path_;
   AVFormatContext* input_ = nullptr;

@@ -37,6 +37,8 @@ class SoundTimeline {
 
   // The source time that plays at output time `at`; past the last range, its end.
   int64_t SourceAt(int64_t at) const;
+  // The source time the output starts at.
+  int64_t Start() const { return ranges_.empty() ? 0 : ranges_.front().start; }
 
  private:
   std::vector<TimeRange> ranges_;

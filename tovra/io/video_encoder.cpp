@@ -249,7 +249,7 @@ void EncoderSink::Release() {
   format_ = nullptr;
 }
 
-std::string EncoderSink::Kind() const { return kindText_; }
+std::string EncoderSink::Kind() const { return kindText_ + (sound_ ? sound_->Kind() : ""); }
 
 void EncoderSink::Drain() {
   for (;;) {
