@@ -1,4 +1,4 @@
-// Yadif (Deinterlace modes 5 and 6) per 4:2:0 frame, plain and SSE2, beside FFmpeg's yadif
+// Yadif (Deinterlace modes 5 and 6) per 4:2:0 frame, plain, SSE2 and AVX2, beside FFmpeg's yadif
 // (mode 0, top field first, one thread) on the same frames and a plain frame copy, the memory
 // floor. Every iteration handles one frame; ours includes refilling the in-place buffer.
 #include <benchmark/benchmark.h>
@@ -67,7 +67,7 @@ FrameLayout LayoutFor(const Clip& clip) {
   return layout;
 }
 
-void RunOurs(benchmark::State& state, bool sse2) {
+void RunOurs(benchmark::State& state, bool sse2, bool avx2) {
   const Clip& clip =
       ClipOf(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
   const FrameLayout layout = LayoutFor(clip);
@@ -86,7 +86,7 @@ void RunOurs(benchmark::State& state, bool sse2) {
     frame.pitch[plane] = clip.frames[0][plane].width;
   }
   YadifKernels kernels;
-  InitYadifKernels(kernels, CpuFeatures{false, false, sse2});
+  InitYadifKernels(kernels, CpuFeatures{false, false, sse2, avx2});
   const YadifOptions options{false, true, ModeYUV420Planar, &kernels};
   uint32_t counter = 0;
   for (auto _ : state) {
@@ -102,8 +102,15 @@ void RunOurs(benchmark::State& state, bool sse2) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_YadifPlain(benchmark::State& state) { RunOurs(state, false); }
-void BM_YadifSse2(benchmark::State& state) { RunOurs(state, true); }
+void BM_YadifPlain(benchmark::State& state) { RunOurs(state, false, false); }
+void BM_YadifSse2(benchmark::State& state) { RunOurs(state, true, false); }
+void BM_YadifAvx2(benchmark::State& state) {
+  if (!ProcessorHasAvx2()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  RunOurs(state, true, true);
+}
 
 void BM_FrameCopy(benchmark::State& state) {
   const Clip& clip =
@@ -163,6 +170,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_FrameCopy)->Apply(Sizes);
 BENCHMARK(BM_YadifPlain)->Apply(Sizes);
 BENCHMARK(BM_YadifSse2)->Apply(Sizes);
+BENCHMARK(BM_YadifAvx2)->Apply(Sizes);
 #if defined(TOVRA_HAVE_LIBAVFILTER)
 BENCHMARK(BM_FFmpegYadif)->Apply(Sizes);
 #endif

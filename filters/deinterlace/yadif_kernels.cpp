@@ -114,4 +114,5 @@ void InitYadifKernels(YadifKernels& kernels, const CpuFeatures& cpu) {
       ClipRow,
   };
   InitYadifKernelsSse2(kernels, cpu);
+  InitYadifKernelsAvx2(kernels, cpu);
 }

@@ -59,8 +59,9 @@ struct YadifKernels {
 void InitYadifKernels(YadifKernels& kernels, const CpuFeatures& cpu);
 // The processor paths' overrides, one per instruction-set file.
 void InitYadifKernelsSse2(YadifKernels& kernels, const CpuFeatures& cpu);
+void InitYadifKernelsAvx2(YadifKernels& kernels, const CpuFeatures& cpu);
 
-// The plain spatial prediction of bytes [begin, end) of a row; the SSE2 routines finish their
+// The plain spatial prediction of bytes [begin, end) of a row; the vector routines finish their
 // rows with it.
 void SpatialPredictSpan(ComponentLayout layout, const uint8_t* above, const uint8_t* below,
                         uint8_t* pairs, int32_t pairsStride, uint8_t* out, int32_t begin,
