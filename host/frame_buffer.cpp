@@ -91,19 +91,21 @@ void Frame::Allocate(const ptrdiff_t (&pitches)[3], int32_t misalign) {
     plane.span = size.rows == 0 ? 0
                                 : step * static_cast<size_t>(size.rows - 1) +
                                       static_cast<size_t>(size.rowBytes);
-    plane.bytes.assign(2 * kGuardBytes + 16 + static_cast<size_t>(misalign) + plane.span,
-                       kGuardValue);
+    // One pass clears the rows; only the guards and the padding are filled after it.
+    plane.bytes.assign(2 * kGuardBytes + 16 + static_cast<size_t>(misalign) + plane.span, 0);
     // The lowest row starts `misalign` bytes past a 16-byte boundary, with a full guard before.
     const auto base = reinterpret_cast<uintptr_t>(plane.bytes.data());
     const size_t aligned = kGuardBytes + ((16 - (base + kGuardBytes) % 16) % 16);
     plane.firstByte = aligned + static_cast<size_t>(misalign);
     uint8_t* lowest = plane.bytes.data() + plane.firstByte;
+    std::memset(plane.bytes.data(), kGuardValue, plane.firstByte);
+    std::memset(lowest + plane.span, kGuardValue,
+                plane.bytes.size() - plane.firstByte - plane.span);
     plane.top =
         pitch >= 0 || size.rows == 0 ? lowest : lowest + step * static_cast<size_t>(size.rows - 1);
     // Rows in memory order from the lowest; all but the highest carry padding inside the span.
     for (int32_t i = 0; i < size.rows; ++i) {
       uint8_t* row = lowest + step * static_cast<size_t>(i);
-      std::memset(row, 0, static_cast<size_t>(size.rowBytes));
       if (i + 1 < size.rows)
         std::memset(row + size.rowBytes, kPaddingValue, step - static_cast<size_t>(size.rowBytes));
     }

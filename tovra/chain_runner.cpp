@@ -138,9 +138,10 @@ class FilterStage final : public ChainRunner::Stage {
  private:
   std::optional<ChainFrame> NextInput() {
     if (!inputEnded_) {
-      std::optional<ChainFrame> input = step_.selectsFrames ? Selected() : upstream_.Next();
+      std::optional<ChainFrame> input = step_.selectsFrames ? Selected() : ReadAhead();
       if (input) {
-        if (step_.lag > 0) last_ = ChainFrame{input->frame, input->origin};
+        if (step_.lag > 0 && (step_.selectsFrames || !ahead_))
+          last_ = ChainFrame{input->frame, input->origin};
         return input;
       }
       inputEnded_ = true;
@@ -151,6 +152,20 @@ class FilterStage final : public ChainRunner::Stage {
       return ChainFrame{last_->frame, last_->origin};
     }
     return std::nullopt;
+  }
+
+  // The next upstream frame. A filter with lag reads one frame ahead, so that only the last
+  // frame, which is fed again at the end, needs a copy kept.
+  std::optional<ChainFrame> ReadAhead() {
+    if (step_.lag == 0) return upstream_.Next();
+    if (!primed_) {
+      ahead_ = upstream_.Next();
+      primed_ = true;
+    }
+    std::optional<ChainFrame> input = std::move(ahead_);
+    ahead_.reset();
+    if (input) ahead_ = upstream_.Next();
+    return input;
   }
 
   // The source frame the filter asks for as the source of its output frame `calls_`.
@@ -210,6 +225,8 @@ class FilterStage final : public ChainRunner::Stage {
   int32_t repeatsLeft_;
   bool inputEnded_ = false;
   std::optional<ChainFrame> last_;
+  std::optional<ChainFrame> ahead_;
+  bool primed_ = false;
   std::deque<int64_t> origins_;
   std::optional<ChainFrame> held_;
   int64_t heldIndex_ = -1;

@@ -60,11 +60,14 @@ bool ReadRawPicture(InputFile& file, Frame& frame, int64_t frameNumber) {
   size_t total = 0;
   for (int plane = 0; plane < frame.planeCount(); ++plane) {
     const PlaneSize size = frame.planeSize(plane);
-    for (int32_t y = 0; y < size.rows; ++y) {
-      const size_t rowBytes = static_cast<size_t>(size.rowBytes);
-      const size_t got = file.Read(frame.Row(plane, y), rowBytes);
+    // Rows that follow each other without padding are read at once, straight into the frame.
+    const bool packed = size.rows > 0 && frame.pitch(plane) == size.rowBytes;
+    const int32_t reads = packed ? 1 : size.rows;
+    for (int32_t y = 0; y < reads; ++y) {
+      const size_t bytes = static_cast<size_t>(size.rowBytes) * (packed ? size.rows : 1);
+      const size_t got = file.Read(frame.Row(plane, y), bytes);
       total += got;
-      if (got == rowBytes) continue;
+      if (got == bytes) continue;
       if (total == 0) return false;
       throw InputError(
           (file.path() == "-" ? "standard input" : file.path()) + ": truncated input: frame " +
