@@ -314,13 +314,13 @@ Frame HostedFilter::MakeSourceFrame() const {
                s.sourcePitches.pitch, s.sourceMisalign);
 }
 
-Frame HostedFilter::MakeDestinationFrame() const {
+Frame HostedFilter::MakeDestinationFrame(Contents contents) const {
   const State& s = *state_;
   if (!s.described) throw std::logic_error("no supported DescribeOutput yet");
   Frame frame(s.destinationStream.format, s.destinationStream.width, s.destinationStream.height,
               s.destinationPitches.pitch, s.destinationMisalign);
   // A host's frame buffers held other pictures before: what a filter leaves unwritten shows.
-  frame.FillRandom(0xDE57);
+  if (contents == Contents::Noise) frame.FillRandom(0xDE57);
   return frame;
 }
 

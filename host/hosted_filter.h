@@ -104,9 +104,12 @@ class HostedFilter {
   const OutputDescription& output() const;  // the last description (throws before any)
 
   // Frames laid out as planned by the last DescribeOutput: source frames, and destination frames
-  // (for filters with separate buffers).
+  // (for filters with separate buffers). A destination frame holds noise by default, as a real
+  // host's buffers hold earlier pictures, so that what a filter leaves unwritten shows; a program
+  // that only runs filters asks for a cleared one, which costs far less to make.
+  enum class Contents { Noise, Cleared };
   Frame MakeSourceFrame() const;
-  Frame MakeDestinationFrame() const;
+  Frame MakeDestinationFrame(Contents contents = Contents::Noise) const;
 
   // start / end. Start describes the planned frames (no buffers) to the filter first; it needs a
   // supported DescribeOutput.

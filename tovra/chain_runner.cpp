@@ -203,7 +203,7 @@ class FilterStage final : public ChainRunner::Stage {
     if (!HasPitches(source, sourcePitches_)) source = Relaid(source, spacing_);
     try {
       if (step_.separateBuffers) {
-        Frame destination = filter_.MakeDestinationFrame();
+        Frame destination = filter_.MakeDestinationFrame(HostedFilter::Contents::Cleared);
         filter_.Run(source, destination, frameNumber);
         return destination;
       }
