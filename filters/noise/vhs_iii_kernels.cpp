@@ -9,4 +9,5 @@ void InitVhsIIIKernels(VhsIIIKernels& k, const CpuFeatures& cpu) {
   k.chromaFilter = &VhsChromaFilterRow;
   k.transient = &VhsTransientRow;
   InitVhsIIIKernelsSse2(k, cpu);
+  InitVhsIIIKernelsAvx2(k, cpu);
 }

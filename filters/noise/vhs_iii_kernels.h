@@ -58,8 +58,10 @@ struct VhsIIIKernels {
 };
 
 void InitVhsIIIKernels(VhsIIIKernels& kernels, const CpuFeatures& cpu);
-// The vector paths over the plain table, each where the processor offers it (vhs_iii_sse2.cpp).
+// The vector paths over the plain table, each where the processor offers it (vhs_iii_sse2.cpp,
+// then the noise filters of vhs_iii_avx2.cpp).
 void InitVhsIIIKernelsSse2(VhsIIIKernels& kernels, const CpuFeatures& cpu);
+void InitVhsIIIKernelsAvx2(VhsIIIKernels& kernels, const CpuFeatures& cpu);
 
 // The plain routines.
 void VhsLumaFilterRow(VhsWindowRows y, int16_t* running, int16_t* out, int32_t n,
