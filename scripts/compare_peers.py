@@ -3,7 +3,7 @@
 
 Every pair reads the same file: `tovra run ... -o null` against `ffmpeg -threads 1
 -filter_threads 1 ... -f null -`, both pinned with taskset to one core, the two runs taken in
-turn and the best of each kept. The per-pixel filters are also timed against a plain frame copy
+turn and the best of each kept, timed by the processor time each run used. The per-pixel filters are also timed against a plain frame copy
 (the memory floor) with the benchmark program's Filters/ cases. The results go into README.md
 between the peers markers, as a Markdown table, and into docs/perf/peers.png as a bar chart.
 
@@ -14,10 +14,10 @@ import argparse
 import json
 import os
 import re
+import resource
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 README = os.path.join(ROOT, "README.md")
@@ -51,7 +51,7 @@ PAIRS = [
     ("IVTC + Remove Frames", "telecined", IVTC, None, [("fieldmatch,decimate",
                                                          "fieldmatch=order=tff,decimate")]),
     ("Deinterlace II", "interlaced rgb", ["-f", "deinterlace ii"], None,
-     [("w3fdif", "w3fdif=filter=complex:deint=all")]),
+     [("w3fdif", "w3fdif=filter=complex:mode=frame:deint=all")]),
     ("Smart Deinterlace", "interlaced rgb", ["-f", "smart deinterlace"], None,
      [("kerndeint", "kerndeint=thresh=10"),
       ("yadif=deint=interlaced", "yadif=mode=0:parity=tff:deint=interlaced")]),
@@ -111,9 +111,12 @@ def input_arguments(source, paths, for_ffmpeg):
 
 
 def seconds(command):
-    begin = time.perf_counter()
+    """Processor time (user and system, every thread) of one run: unlike the wall clock it
+    leaves out the time the pinned core spent on other programs of a shared machine."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     run(command)
-    return time.perf_counter() - begin
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def compare(args, paths):
@@ -184,7 +187,8 @@ def table(rows, copies, args):
     lines = [
         f"{args.frames} frames of {WIDTH}x{HEIGHT} 4:2:0 ({cpu}), read from the same file by both "
         f"sides, one core (`taskset -c {args.core}`), FFmpeg with `-threads 1 -filter_threads 1`, "
-        f"output to null; best of {args.runs} runs taken in turn. Regenerate with "
+        f"output to null; frames per second of processor time (user and system, the whole "
+        f"process), best of {args.runs} runs taken in turn. Regenerate with "
         "`scripts/compare_peers.py` (after a build in `build/`).",
         "",
         "| TOVRA | frames/s | FFmpeg | frames/s | TOVRA ÷ FFmpeg |",
