@@ -107,4 +107,5 @@ void FillPlainMedianKernels(MedianKernels& kernels) {
 void InitMedianKernels(MedianKernels& kernels, const CpuFeatures& cpu) {
   FillPlainMedianKernels(kernels);
   if (cpu.sse2) FillSse2MedianKernels(kernels);
+  if (cpu.avx2) FillAvx2MedianKernels(kernels);
 }

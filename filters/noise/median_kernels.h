@@ -44,12 +44,14 @@ struct MedianKernels {
   }
 };
 
-// Plain routines first, then the SSE2 ones when the host reports SSE2.
+// Plain routines first, then the SSE2 ones when the host reports SSE2, then the AVX2 ones when
+// the processor has AVX2 as well.
 void InitMedianKernels(MedianKernels& kernels, const CpuFeatures& cpu);
 
-// The plain table, and the SSE2 routines laid over a table.
+// The plain table, and the SSE2 and AVX2 routines laid over a table.
 void FillPlainMedianKernels(MedianKernels& kernels);
 void FillSse2MedianKernels(MedianKernels& kernels);
+void FillAvx2MedianKernels(MedianKernels& kernels);
 
 // The kept, replaced or marked sample.
 inline uint8_t MedianDecision(uint8_t sample, uint8_t median, uint8_t threshold, bool test) {
