@@ -1,5 +1,6 @@
 // Thirty-two neighbouring outputs at once, with the same min/max programs as the plain and SSE2
-// routines, so the results are the same byte for byte; rows are finished by the plain spans.
+// routines, so the results are the same byte for byte; rows narrower than a block take the
+// plain spans.
 #include <immintrin.h>
 
 #include "filters/noise/median_kernels.h"
@@ -31,8 +32,11 @@ inline __m256i Decide(__m256i sample, __m256i median, __m256i threshold, __m256i
 template <int Radius>
 void SortColumns(const MedianRow& row) {
   constexpr int n = 2 * Radius + 1;
-  int32_t x = 0;
-  for (; x + 32 <= row.width; x += 32) {
+  if (row.width < 32) {
+    SortMedianColumns(row, 0, row.width);
+    return;
+  }
+  auto block = [&](int32_t x) {
     __m256i v[n];
     for (int r = 0; r < n; ++r) v[r] = Load(row.top + r * row.pitch + x);
     if constexpr (n == 3) {
@@ -41,8 +45,11 @@ void SortColumns(const MedianRow& row) {
       SortColumn5<Avx2Lanes>(v);
     }
     for (int r = 0; r < n; ++r) Store(row.scratch + r * row.width + x, v[r]);
-  }
-  SortMedianColumns(row, x, row.width);
+  };
+  // The last block overlaps the one before it: sorting columns again gives the same ranks.
+  int32_t x = 0;
+  for (; x + 32 <= row.width; x += 32) block(x);
+  if (x < row.width) block(row.width - 32);
 }
 
 template <int Shape, int Radius>
@@ -55,8 +62,15 @@ void Row(const MedianRow& row) {
   const __m256i threshold = _mm256_set1_epi8(static_cast<char>(row.threshold));
   const __m256i mark = row.test ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
   const int32_t end = row.width - rx;
-  int32_t x = rx;
-  for (; x + 32 <= end; x += 32) {
+  if (end - rx < 32) {
+    if constexpr (Radius == 1) {
+      MedianSpanRadius1(row, Shape, rx, end);
+    } else {
+      MedianSpanRadius2(row, Shape, rx, end);
+    }
+    return;
+  }
+  auto block = [&](int32_t x) {
     __m256i median;
     if constexpr (Shape == MedianSquare) {
       __m256i v[n * n];
@@ -79,12 +93,11 @@ void Row(const MedianRow& row) {
       }
     }
     Store(row.out + x, Decide(Load(centre + x), median, threshold, mark));
-  }
-  if constexpr (Radius == 1) {
-    MedianSpanRadius1(row, Shape, x, end);
-  } else {
-    MedianSpanRadius2(row, Shape, x, end);
-  }
+  };
+  // The output row is not read, so the last block may overlap the one before it.
+  int32_t x = rx;
+  for (; x + 32 <= end; x += 32) block(x);
+  if (x < end) block(end - 32);
 }
 
 }  // namespace

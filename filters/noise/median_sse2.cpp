@@ -1,5 +1,5 @@
 // Sixteen neighbouring outputs at once, with the same min/max programs as the plain routines,
-// so the results are the same byte for byte; rows are finished by the plain spans.
+// so the results are the same byte for byte; rows narrower than a block take the plain spans.
 #include <emmintrin.h>
 
 #include "filters/noise/median_kernels.h"
@@ -28,8 +28,11 @@ inline __m128i Decide(__m128i sample, __m128i median, __m128i threshold, __m128i
 template <int Radius>
 void SortColumns(const MedianRow& row) {
   constexpr int n = 2 * Radius + 1;
-  int32_t x = 0;
-  for (; x + 16 <= row.width; x += 16) {
+  if (row.width < 16) {
+    SortMedianColumns(row, 0, row.width);
+    return;
+  }
+  auto block = [&](int32_t x) {
     __m128i v[n];
     for (int r = 0; r < n; ++r) v[r] = Load(row.top + r * row.pitch + x);
     if constexpr (n == 3) {
@@ -38,8 +41,11 @@ void SortColumns(const MedianRow& row) {
       SortColumn5<Sse2Lanes>(v);
     }
     for (int r = 0; r < n; ++r) Store(row.scratch + r * row.width + x, v[r]);
-  }
-  SortMedianColumns(row, x, row.width);
+  };
+  // The last block overlaps the one before it: sorting columns again gives the same ranks.
+  int32_t x = 0;
+  for (; x + 16 <= row.width; x += 16) block(x);
+  if (x < row.width) block(row.width - 16);
 }
 
 template <int Shape, int Radius>
@@ -52,8 +58,15 @@ void Row(const MedianRow& row) {
   const __m128i threshold = _mm_set1_epi8(static_cast<char>(row.threshold));
   const __m128i mark = row.test ? _mm_set1_epi8(-1) : _mm_setzero_si128();
   const int32_t end = row.width - rx;
-  int32_t x = rx;
-  for (; x + 16 <= end; x += 16) {
+  if (end - rx < 16) {
+    if constexpr (Radius == 1) {
+      MedianSpanRadius1(row, Shape, rx, end);
+    } else {
+      MedianSpanRadius2(row, Shape, rx, end);
+    }
+    return;
+  }
+  auto block = [&](int32_t x) {
     __m128i median;
     if constexpr (Shape == MedianSquare) {
       __m128i v[n * n];
@@ -76,12 +89,11 @@ void Row(const MedianRow& row) {
       }
     }
     Store(row.out + x, Decide(Load(centre + x), median, threshold, mark));
-  }
-  if constexpr (Radius == 1) {
-    MedianSpanRadius1(row, Shape, x, end);
-  } else {
-    MedianSpanRadius2(row, Shape, x, end);
-  }
+  };
+  // The output row is not read, so the last block may overlap the one before it.
+  int32_t x = rx;
+  for (; x + 16 <= end; x += 16) block(x);
+  if (x < end) block(end - 16);
 }
 
 }  // namespace
