@@ -42,39 +42,44 @@ IVTC = ["-f", "IVTC v4", "-c", 'Config(1, 15, 2, 4, 25, 0, 0, 1, 1, 0, 0, 0, 0, 
         "-f", "remove frames", "-c", "Config(4, 1, 5)"]
 VHS_III = ["-f", "vhs iii", "-c", "Config(1, 1, 1, 0, 0, 1, 0, 0, 0, 327688, 917524, 6553625, "
            "13107280, 16910340, 84084481)"]
-SAT = ["-f", "sat/hue", "-c", "Config(30, 40, 10, 20, 0, 0)"]
+# Saturation, brightness and contrast beside eq; saturation and hue beside hue.
+SAT_BRIGHT_CONTR = ["-f", "sat/hue", "-c", "Config(30, 0, 10, 20, 0, 0)"]
+SAT_HUE = ["-f", "sat/hue", "-c", "Config(30, 40, 0, 0, 0, 0)"]
 
-# (our filter, input, tovra arguments, benchmark case or None, [(peer, ffmpeg -vf)]).
+# (our filter, input, tovra arguments, [(peer, ffmpeg -vf)]).
 PAIRS = [
-    ("Yadif", "interlaced", YADIF, None,
+    ("Yadif", "interlaced", YADIF,
      [("yadif", "yadif=mode=0:parity=tff"), ("bwdif", "bwdif=mode=0:parity=tff")]),
-    ("IVTC + Remove Frames", "telecined", IVTC, None, [("fieldmatch,decimate",
-                                                         "fieldmatch=order=tff,decimate")]),
-    ("Deinterlace II", "interlaced rgb", ["-f", "deinterlace ii"], None,
+    ("IVTC + Remove Frames", "telecined", IVTC,
+     [("fieldmatch,decimate", "fieldmatch=order=tff,decimate")]),
+    ("Deinterlace II", "interlaced rgb", ["-f", "deinterlace ii"],
      [("w3fdif", "w3fdif=filter=complex:mode=frame:deint=all")]),
-    ("Smart Deinterlace", "interlaced rgb", ["-f", "smart deinterlace"], None,
+    ("Smart Deinterlace", "interlaced rgb", ["-f", "smart deinterlace"],
      [("kerndeint", "kerndeint=thresh=10"),
-      ("yadif=deint=interlaced", "yadif=mode=0:parity=tff:deint=interlaced")]),
-    ("Median", "progressive", ["-f", "median"], None, [("median", "median=radius=1")]),
-    ("VHS II", "progressive rgb", ["-f", "vhs ii"], None, [("atadenoise", "atadenoise"),
-                                               ("hqdn3d", "hqdn3d")]),
-    ("VHS III", "progressive", VHS_III, None, [("atadenoise", "atadenoise"),
-                                               ("hqdn3d", "hqdn3d")]),
-    ("Sat/Hue/Bright/Contr", "progressive", SAT, "Sat/Hue/Bright/Contr/YUV420Planar",
-     [("eq", "eq=contrast=1.2:brightness=0.04:saturation=1.3"), ("hue", "hue=h=40:s=1.3")]),
+      # Raw frames carry no field flags: setfield marks them interlaced, or yadif would pass
+      # them through untouched.
+      ("yadif=deint=interlaced", "setfield=tff,yadif=mode=0:parity=tff:deint=interlaced")]),
+    ("Median", "progressive", ["-f", "median"], [("median", "median=radius=1")]),
+    ("VHS II", "progressive rgb", ["-f", "vhs ii"],
+     [("atadenoise", "atadenoise"), ("hqdn3d", "hqdn3d")]),
+    ("VHS III", "progressive", VHS_III, [("atadenoise", "atadenoise"), ("hqdn3d", "hqdn3d")]),
+    ("Sat/Hue/Bright/Contr: saturation, brightness, contrast", "progressive", SAT_BRIGHT_CONTR,
+     [("eq", "eq=contrast=1.2:brightness=0.04:saturation=1.3")]),
+    ("Sat/Hue/Bright/Contr: saturation, hue", "progressive", SAT_HUE,
+     [("hue", "hue=h=40:s=1.3")]),
     ("Add Border", "progressive", ["-f", "add border", "-c", "Config(8, 8, 16, 16, 0, 0, 0)"],
-     "Add Border/YUV420Planar", [("pad", "pad=w=iw+32:h=ih+16:x=16:y=8")]),
-    ("Chroma Shift", "progressive", ["-f", "chroma shift"], "Chroma Shift/YUV420Planar",
+     [("pad", "pad=w=iw+32:h=ih+16:x=16:y=8")]),
+    ("Chroma Shift", "progressive", ["-f", "chroma shift"],
      [("chromashift", "chromashift=cbh=-7:crh=-7")]),
     ("Auto YUY2", "interlaced", ["-f", "auto yuy2", "-c", "Config(0, 1, 4)"],
-     "Auto YUY2/YUV420Planar", [("scale to yuyv422", "scale=interl=1,format=yuyv422")]),
-    ("tovra, empty chain", "progressive", [], None, [("ffmpeg Y4M to null", None)]),
+     [("scale to yuyv422", "scale=interl=1,format=yuyv422")]),
+    ("tovra, empty chain", "progressive", [], [("ffmpeg Y4M to null", None)]),
 ]
 
 # Per-pixel filters beside a frame copy of what they write (benchmark cases, SSE2 path).
 PER_PIXEL = [
     "Sat/Hue/Bright/Contr/YUV420Planar", "Add Border/YUV420Planar", "Chroma Shift/YUV420Planar",
-    "Wide Sreen/YUV420Planar", "Deinterlace Blend/YUV420Planar",
+    "Wide Sreen/XRGB8888", "Deinterlace Blend/YUV420Planar",
     "Deinterlace Interpolate/YUV420Planar", "Field Shift/YUV420Planar",
     "Correct Frame Rate Blur/YUYV", "InterlaceMotion/YUYV", "Remove Frames/YUV420Planar",
     "Auto YUY2/YUV420Planar",
@@ -123,7 +128,7 @@ def compare(args, paths):
     pin = ["taskset", "-c", str(args.core)]
     tovra = os.path.join(args.build, "tovra")
     rows = []
-    for name, source, ours, _, peers in PAIRS:
+    for name, source, ours, peers in PAIRS:
         commands = [pin + [tovra, "run", "-q"] + input_arguments(source, paths, False) + ours +
                     ["-o", "null"]]
         for _, vf in peers:
