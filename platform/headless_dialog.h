@@ -5,7 +5,8 @@
 // send for the same action.
 //
 // The parent handle given to Configure is a HeadlessDesktop*. With a null parent, or one that
-// is not a desktop, nobody drives the dialog and it ends as Cancel.
+// is not a desktop, nobody drives the dialog and it ends as Cancel. A HostedDesktop parent
+// (hosted_dialogs.h) hands the dialog to the host's own dialog services instead.
 #pragma once
 
 #include <cstddef>

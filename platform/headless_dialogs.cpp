@@ -1,12 +1,14 @@
 // Dialog services without a windowing system: a dialog is a list of control records built from
 // its template, driven by the HeadlessUser behind the parent handle. Messages reach the dialog
-// procedure at the moments Windows would send them.
+// procedure at the moments Windows would send them. A host that draws dialogs itself passes a
+// HostedDesktop instead; its dialogs and their windows are then handed to the host's services.
 #include <string>
 #include <vector>
 
 #include "dialogs/dialog_templates.h"
 #include "platform/dialog_services.h"
 #include "platform/headless_dialog.h"
+#include "platform/hosted_dialogs.h"
 
 namespace {
 
@@ -217,50 +219,81 @@ HeadlessUser* UserBehind(WindowHandle parent) {
   return desktop->user;
 }
 
+// The host's services behind a hosted desktop or one of the windows they made, or null.
+HostedDialogServices* HostedDesktopServices(WindowHandle parent) {
+  auto* desktop = static_cast<HostedDesktop*>(parent);
+  return desktop != nullptr && desktop->tag == HostedDesktop::kTag ? desktop->services : nullptr;
+}
+HostedDialogServices* HostedWindowServices(WindowHandle window) {
+  auto* hosted = static_cast<HostedWindow*>(window);
+  return hosted != nullptr && hosted->tag == HostedWindow::kTag ? hosted->services : nullptr;
+}
+
 class HeadlessDialogServices final : public DialogServices {
  public:
   intptr_t RunModal(int templateId, WindowHandle parent, DialogProcedure procedure,
                     intptr_t creationParameter) override {
     const DialogTemplate* shape = FindDialogTemplate(templateId);
     if (shape == nullptr || procedure == nullptr) return -1;  // as a missing resource fails
+    if (HostedDialogServices* host = HostedDesktopServices(parent))
+      return host->RunTemplate(*shape, parent, procedure, creationParameter);
     Dialog dialog(*shape, procedure, UserBehind(parent));
     return dialog.RunModal(creationParameter);
   }
 
   void EndDialog(WindowHandle window, intptr_t result) override {
+    if (HostedDialogServices* host = HostedWindowServices(window))
+      return host->EndDialog(window, result);
     if (Dialog* dialog = Dialog::From(window)) dialog->End(result);
   }
   void SetUserData(WindowHandle window, void* data) override {
+    if (HostedDialogServices* host = HostedWindowServices(window))
+      return host->SetUserData(window, data);
     if (Dialog* dialog = Dialog::From(window)) dialog->userData = data;
   }
   void* GetUserData(WindowHandle window) override {
+    if (HostedDialogServices* host = HostedWindowServices(window)) return host->GetUserData(window);
     Dialog* dialog = Dialog::From(window);
     return dialog != nullptr ? dialog->userData : nullptr;
   }
   WindowHandle Control(WindowHandle window, int controlId) override {
+    if (HostedDialogServices* host = HostedWindowServices(window))
+      return host->Control(window, controlId);
     Dialog* dialog = Dialog::From(window);
     return dialog != nullptr ? dialog->ControlWindow(controlId) : nullptr;
   }
   bool IsChecked(WindowHandle window, int controlId) override {
+    if (HostedDialogServices* host = HostedWindowServices(window))
+      return host->IsChecked(window, controlId);
     Dialog* dialog = Dialog::From(window);
     return dialog != nullptr && dialog->IsChecked(controlId);
   }
   void SetChecked(WindowHandle window, int controlId, bool checked) override {
+    if (HostedDialogServices* host = HostedWindowServices(window))
+      return host->SetChecked(window, controlId, checked);
     if (Dialog* dialog = Dialog::From(window)) dialog->SetChecked(controlId, checked);
   }
   void EnableControl(WindowHandle window, int controlId, bool enabled) override {
+    if (HostedDialogServices* host = HostedWindowServices(window))
+      return host->EnableControl(window, controlId, enabled);
     if (Dialog* dialog = Dialog::From(window)) dialog->SetEnabled(controlId, enabled);
   }
   std::string GetText(WindowHandle window, int controlId) override {
+    if (HostedDialogServices* host = HostedWindowServices(window))
+      return host->GetText(window, controlId);
     Dialog* dialog = Dialog::From(window);
     return dialog != nullptr ? dialog->Text(controlId) : std::string();
   }
   void SetText(WindowHandle window, int controlId, const char* text) override {
+    if (HostedDialogServices* host = HostedWindowServices(window))
+      return host->SetText(window, controlId, text);
     if (Dialog* dialog = Dialog::From(window)) dialog->SetText(controlId, text);
   }
 
   bool ChooseFileToOpen(WindowHandle owner, const FileOpenRequest& request, char* path,
                         size_t capacity) override {
+    if (HostedDialogServices* host = HostedWindowServices(owner))
+      return host->ChooseFileToOpen(owner, request, path, capacity);
     Dialog* dialog = Dialog::From(owner);
     HeadlessUser* user = dialog != nullptr ? dialog->User() : nullptr;
     if (user == nullptr || path == nullptr || capacity == 0) return false;

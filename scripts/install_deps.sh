@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev
   g++-mingw-w64-i686
+  qt6-base-dev
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
