@@ -62,6 +62,12 @@ PreviewWindow::PreviewWindow(const QtDialogServices& dialogs, Renderer renderer,
   });
 }
 
+void PreviewWindow::SetFrameCount(int64_t frameCount) {
+  // A clip of unknown length can still be walked through up to the slider's end.
+  slider_->setRange(
+      0, frameCount > 0 ? SliderValue(frameCount - 1) : std::numeric_limits<int>::max() / 2);
+}
+
 int64_t PreviewWindow::frame() const { return slider_->value(); }
 
 void PreviewWindow::setFrame(int64_t frame) { slider_->setValue(SliderValue(frame)); }

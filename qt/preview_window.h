@@ -38,6 +38,8 @@ class PreviewWindow final : public QWidget, public FilterPreview {
   PreviewWindow(const QtDialogServices& dialogs, Renderer renderer, int64_t frameCount,
                 int64_t firstFrame);
 
+  // `frameCount` below 1 when the clip's length is not known.
+  void SetFrameCount(int64_t frameCount);
   int64_t frame() const;
   void setFrame(int64_t frame);
   // How many times the pictures were drawn.

@@ -124,7 +124,7 @@ FilterChain::FilterChain(const Host& host, const std::vector<ChainLink>& links) 
   for (const ChainLink& link : links) {
     const std::string name = link.definition->name ? link.definition->name : "?";
     try {
-      filters_.emplace_back(host, *link.definition);
+      filters_.emplace_back(host, *link.definition, link.preview);
     } catch (const HostError& error) {
       throw ChainError(name, error.what());
     } catch (const ConstructFailed&) {

@@ -55,6 +55,8 @@ struct ChainLink {
     std::string where;
   };
   std::optional<Clip> clip = std::nullopt;
+  // The preview the filter's dialog drives (not owned); null offers none.
+  FilterPreview* preview = nullptr;
 };
 
 // One planned step: a filter, or a pixel-format conversion the host puts in front of a filter

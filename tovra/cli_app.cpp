@@ -32,6 +32,7 @@ constexpr const char* kFooter = R"TEXT(Examples:
   tovra demo
   tovra list
   tovra describe -f "remove frames" -c "Config(3, 1 , 5)"
+  tovra configure -i clip.mp4 -f "field shift" --frame 100 --script chain.vcf
   tovra run -i clip.mp4 -f "remove frames" -c "Config(3, 1 , 5)" -o clip.mkv
   tovra run -i capture.avi --script chain.vcf --format xrgb8888 -o cleaned.mkv
   ffmpeg -i in.mov -f yuv4mpegpipe - | tovra run -i - -f "remove frames" -o - | ffplay -
@@ -66,7 +67,8 @@ struct ChainOptions {
   std::vector<std::string> filters, configs;
 };
 
-void AddChainOptions(CLI::App* command, ChainArgs& chain, ChainOptions& options) {
+void AddChainOptions(CLI::App* command, ChainArgs& chain, ChainOptions& options,
+                     bool scriptMustExist = true) {
   options.filter = command
                        ->add_option("-f,--filter", options.filters,
                                     "Add a filter: its name (\"Remove Frames v1.0.0\") or a "
@@ -78,10 +80,12 @@ void AddChainOptions(CLI::App* command, ChainArgs& chain, ChainOptions& options)
                                     "Configure the filter added last: 'Config(3, 1 , 5)'")
                        ->expected(1)
                        ->take_all();
-  command
-      ->add_option("--script", chain.script,
-                   "VirtualDub script with filters.Add(...) and instance[N].Config(...) lines")
-      ->check(CLI::ExistingFile);
+  CLI::Option* script = command->add_option(
+      "--script", chain.script,
+      scriptMustExist ? "VirtualDub script with filters.Add(...) and instance[N].Config(...) lines"
+                      : "VirtualDub script whose filters come first; OK writes the filter's "
+                        "lines into it (made when it does not exist)");
+  if (scriptMustExist) script->check(CLI::ExistingFile);
   command->add_flag("--auto-convert", chain.autoConvert,
                     "Convert the pixel format in front of a filter that refuses the one it gets");
 }
@@ -237,6 +241,18 @@ int RunCommandLine(int argc, char** argv) {
   previewCommand->add_option("-o,--output", preview.preview, "The PNG file")->required();
   AddHostOptions(previewCommand, preview.host);
 
+  ConfigureArgs configure;
+  ChainOptions configureChain;
+  CLI::App* configureCommand = app.add_subcommand(
+      "configure",
+      "Open a filter's dialog over the clip, with a live preview; OK prints its script line");
+  AddInputOptions(configureCommand, configure.input);
+  AddChainOptions(configureCommand, configure.chain, configureChain, false);
+  configureCommand->add_option("--frame", configure.frame, "Output frame the preview shows first")
+      ->check(CLI::NonNegativeNumber)
+      ->default_val(0);
+  AddHostOptions(configureCommand, configure.host);
+
   DemoArgs demo;
   CLI::App* demoCommand = app.add_subcommand(
       "demo", "Run the showcase chain on demo:telecine: writes demo.mkv and demo.png");
@@ -310,6 +326,10 @@ int RunCommandLine(int argc, char** argv) {
     if (app.got_subcommand(jobsCommand)) {
       CollectCodecOptions(jobsCodecOptions, jobs.encoder);
       return JobsCommand(jobs, stdout);
+    }
+    if (app.got_subcommand(configureCommand)) {
+      CollectChain(configureCommand, configureChain, configure.chain);
+      return ConfigureCommand(configure, stdout);
     }
     demo.previewFrameGiven = demoPreviewFrame->count() > 0;
     return DemoCommand(demo, stdout);

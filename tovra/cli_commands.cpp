@@ -55,7 +55,8 @@ void Note(const HostArgs& host, const std::string& message) {
   if (!host.quiet) std::fprintf(stderr, "tovra: %s\n", message.c_str());
 }
 
-// The links of the chain: the script's filters first, then -f / -c in command-line order.
+}  // namespace
+
 std::vector<ChainLink> BuildLinks(const FilterModule& module, const ChainArgs& args,
                                   const HostArgs& host, ScriptChain& script) {
   const std::vector<const FilterDefinition*> definitions = module.Definitions();
@@ -104,7 +105,6 @@ std::vector<ChainLink> BuildLinks(const FilterModule& module, const ChainArgs& a
   return links;
 }
 
-// The source stretches a script's edit list and selection keep; frames of the source rate.
 std::vector<FrameStretch> ScriptStretches(const ScriptChain& script, const StreamInfo& source,
                                           const std::string& name) {
   std::vector<FrameStretch> stretches = script.subset;
@@ -132,6 +132,8 @@ std::vector<FrameStretch> ScriptStretches(const ScriptChain& script, const Strea
   }
   return CutTimeline(stretches, first, end);
 }
+
+namespace {
 
 std::optional<int32_t> ChainFormatArg(const std::string& text, const HostArgs& host) {
   std::optional<int32_t> format;

@@ -8,8 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "tovra/chain.h"
 #include "tovra/cli_host.h"
+#include "tovra/cli_script.h"
 #include "tovra/io/video_encoder.h"
+#include "tovra/io/video_stream.h"
 
 namespace tovra {
 
@@ -65,6 +68,21 @@ struct RunTotals {
   double seconds = 0;
 };
 
+struct ConfigureArgs {
+  HostArgs host;
+  ChainArgs chain;  // the last -f is the filter configured; chain.script is also written
+  InputArgs input;
+  int64_t frame = 0;  // --frame: the output frame the preview shows first
+};
+
+// The links of the chain: the script's filters first (read into `script`), then -f / -c in
+// command-line order.
+std::vector<ChainLink> BuildLinks(const FilterModule& module, const ChainArgs& args,
+                                  const HostArgs& host, ScriptChain& script);
+// The source stretches a script's edit list and selection keep; frames of the source rate.
+std::vector<FrameStretch> ScriptStretches(const ScriptChain& script, const StreamInfo& source,
+                                          const std::string& name);
+
 // Each returns the exit code; failures are thrown (see RunCommandLine in cli_app.h).
 int ListCommand(const HostArgs& args, FILE* out);
 int DescribeCommand(const DescribeArgs& args, FILE* out);
@@ -73,6 +91,8 @@ int RunCommand(const RunArgs& args);
 RunTotals RunVideo(const RunArgs& args);
 int PreviewCommand(const RunArgs& args);
 int DemoCommand(const DemoArgs& args, FILE* out);
+// Opens the filter's dialog over the clip (Qt builds only; others say so and fail).
+int ConfigureCommand(const ConfigureArgs& args, FILE* out);
 
 // "3, 1, 5" becomes "Config(3, 1, 5)"; a text with a call is kept as it is.
 std::string ConfigCallText(const std::string& text);

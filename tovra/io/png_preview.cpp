@@ -20,17 +20,25 @@ constexpr uint8_t kGapGrey = 48;
 
 void Paste(const Frame& frame, ColorInfo color, RgbImage& image, int left) {
   const int width = frame.width(), height = frame.height();
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  uint8_t* data[4] = {rgb.data()};
-  int linesize[4] = {width * 3};
-  FrameConverter converter;
-  converter.Convert(AvPictureOf(frame), color, AV_PIX_FMT_RGB24, data, linesize, color);
+  const std::vector<uint8_t> rgb = RgbOf(frame, color).pixels;
   for (int y = 0; y < height; ++y)
     std::memcpy(&image.pixels[(static_cast<size_t>(y) * image.width + left) * 3],
                 &rgb[static_cast<size_t>(y) * width * 3], static_cast<size_t>(width) * 3);
 }
 
 }  // namespace
+
+RgbImage RgbOf(const Frame& frame, ColorInfo color) {
+  RgbImage image;
+  image.width = frame.width();
+  image.height = frame.height();
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
+  uint8_t* data[4] = {image.pixels.data()};
+  int linesize[4] = {image.width * 3};
+  FrameConverter converter;
+  converter.Convert(AvPictureOf(frame), color, AV_PIX_FMT_RGB24, data, linesize, color);
+  return image;
+}
 
 RgbImage SideBySide(const Frame& before, const Frame& after, ColorInfo color) {
   RgbImage image;

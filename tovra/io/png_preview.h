@@ -26,5 +26,7 @@ struct RgbImage {
   std::vector<uint8_t> pixels;
 };
 RgbImage SideBySide(const Frame& before, const Frame& after, ColorInfo color);
+// One frame (any chain format) as RGB24.
+RgbImage RgbOf(const Frame& frame, ColorInfo color);
 
 }  // namespace tovra
