@@ -62,6 +62,8 @@ PreviewWindow::PreviewWindow(const QtDialogServices& dialogs, Renderer renderer,
   });
 }
 
+QString PreviewWindow::Problem() const { return problem_->text(); }
+
 void PreviewWindow::SetFrameCount(int64_t frameCount) {
   // A clip of unknown length can still be walked through up to the slider's end.
   slider_->setRange(

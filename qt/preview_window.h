@@ -42,6 +42,8 @@ class PreviewWindow final : public QWidget, public FilterPreview {
   void SetFrameCount(int64_t frameCount);
   int64_t frame() const;
   void setFrame(int64_t frame);
+  // Why the last frame could not be drawn; empty when it was.
+  QString Problem() const;
   // How many times the pictures were drawn.
   int renders() const { return renders_; }
   QSlider* slider() const { return slider_; }

@@ -1,0 +1,173 @@
+// tovra configure on the offscreen platform: the dialog opened over a demo clip and driven as a
+// user would, the script line printed on OK, the script written or updated, nothing changed on
+// Cancel, and the preview window showing the clip before and after the chain.
+#include <QApplication>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "qt/preview_window.h"
+#include "qt/template_dialog.h"
+#include "tests/qt/user_actions.h"
+#include "tovra/cli_commands.h"
+
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+PreviewWindow* OpenPreview() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* preview = dynamic_cast<PreviewWindow*>(widget)) return preview;
+  return nullptr;
+}
+
+struct Run {
+  int exitCode = -1;
+  std::string printed;
+};
+
+// Runs configure with `drive` acting on the dialog once it is open.
+Run Configure(tovra::ConfigureArgs args, const std::function<void(TemplateDialog&)>& drive) {
+  args.host.module = TOVRA_MODULE_PATH;
+  args.host.quiet = true;
+  args.input.input = "demo:telecine";
+  args.input.frames = 12;
+  QTimer driver;
+  driver.setSingleShot(true);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<TemplateDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    drive(*dialog);
+    if (!dialog->ended()) dialog->End(DialogCancelled);
+  });
+  driver.start(0);
+  FILE* out = std::tmpfile();
+  Run run;
+  run.exitCode = tovra::ConfigureCommand(args, out);
+  driver.stop();
+  std::rewind(out);
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, out) != nullptr) run.printed += buffer;
+  std::fclose(out);
+  return run;
+}
+
+tovra::ConfigureArgs FieldShift(const std::string& script) {
+  tovra::ConfigureArgs args;
+  args.chain.items = {{'f', "field shift"}};
+  args.chain.script = script;
+  return args;
+}
+
+// The "Bottom - Bottom" choice of Field Shift: its second radio button.
+int SecondRadio(const TemplateDialog& dialog) {
+  int seen = 0;
+  for (const ControlTemplate& control : dialog.shape().controls)
+    if (control.kind == ControlKind::RadioButton && ++seen == 2) return control.id;
+  return 0;
+}
+
+}  // namespace
+
+class ConfigureTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tovra_qt_configure_" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::create_directories(folder_);
+  }
+  void cleanupTestCase() { std::filesystem::remove_all(folder_); }
+
+  // OK prints the line and makes the script with the filter's two lines.
+  void okWritesANewScript() {
+    const std::string script = (folder_ / "new.vcf").string();
+    const Run run = Configure(FieldShift(script), [](TemplateDialog& dialog) {
+      ClickInQt(dialog, SecondRadio(dialog), std::nullopt);
+      ClickInQt(dialog, ControlOk, std::nullopt);
+    });
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.printed, std::string("Config(2, 0, \"\")\n"));
+    QCOMPARE(Contents(script), std::string("VirtualDub.video.filters.Add(\"Field Shift v2.3.0\");\n"
+                                           "VirtualDub.video.filters.instance[0].Config(2, 0, "
+                                           "\"\");\n"));
+  }
+
+  // The script's own instance is configured from its line, and only that line changes.
+  void okUpdatesTheScriptsFilter() {
+    const std::string script = (folder_ / "chain.vcf").string();
+    const std::string start =
+        "VirtualDub.video.filters.Add(\"Field Shift v2.3.0\");\n"
+        "VirtualDub.video.filters.instance[0].Config(2, 0, \"\");\n"
+        "VirtualDub.video.filters.Add(\"Wide Sreen v2.1.0\");\n"
+        "VirtualDub.video.filters.instance[1].Config(10, 20);\n";
+    std::ofstream(script) << start;
+    bool startedFromScript = false;
+    const Run run = Configure(FieldShift(script), [&](TemplateDialog& dialog) {
+      startedFromScript = dialog.IsChecked(SecondRadio(dialog));
+      ClickInQt(dialog, SecondRadio(dialog) + 1, std::nullopt);
+      ClickInQt(dialog, ControlOk, std::nullopt);
+    });
+    QVERIFY(startedFromScript);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.printed, std::string("Config(3, 0, \"\")\n"));
+    std::string expected = start;
+    expected.replace(expected.find("Config(2"), 8, "Config(3");
+    QCOMPARE(Contents(script), expected);
+  }
+
+  void cancelChangesNothing() {
+    const std::string script = (folder_ / "kept.vcf").string();
+    const std::string start =
+        "VirtualDub.video.filters.Add(\"Field Shift v2.3.0\");\n"
+        "VirtualDub.video.filters.instance[0].Config(2, 0, \"\");\n";
+    std::ofstream(script) << start;
+    const Run run = Configure(FieldShift(script), [](TemplateDialog& dialog) {
+      ClickInQt(dialog, SecondRadio(dialog) + 1, std::nullopt);
+      ClickInQt(dialog, ControlCancel, std::nullopt);
+    });
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.printed, std::string());
+    QCOMPARE(Contents(script), start);
+  }
+
+  // The preview shows the clip's frame before and after the chain, beside the dialog; with
+  // TOVRA_QT_SHOTS set, the picture goes to that folder.
+  void previewShowsTheClip() {
+    tovra::ConfigureArgs args = FieldShift("");
+    args.frame = 6;
+    bool drawn = false;
+    QString problem;
+    Configure(args, [&](TemplateDialog& dialog) {
+      int previewButton = PreviewButtonOf(dialog.shape());
+      ClickInQt(dialog, previewButton, std::nullopt);
+      PreviewWindow* preview = OpenPreview();
+      QVERIFY(preview != nullptr && preview->isVisible());
+      const int before = preview->renders();
+      ClickInQt(dialog, SecondRadio(dialog) + 2, std::nullopt);
+      drawn = preview->renders() > before && preview->frame() == 6;
+      problem = preview->Problem();
+      if (const char* folder = std::getenv("TOVRA_QT_SHOTS"))
+        preview->grab().save(QString::fromUtf8(folder) + QStringLiteral("/preview_window.png"));
+      ClickInQt(dialog, ControlOk, std::nullopt);
+    });
+    QVERIFY(drawn);
+    QCOMPARE(problem, QString());
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+QTEST_MAIN(ConfigureTest)
+#include "configure_qtest.moc"
