@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -266,7 +267,37 @@ class QtDialogsTest : public QObject {
     QCOMPARE(instance.ScriptLine(), before);
   }
 
+  // With TOVRA_QT_SHOTS set to a folder, every dialog as it opens, saved there as a PNG.
+  void screenshots() {
+    const char* folder = std::getenv("TOVRA_QT_SHOTS");
+    if (folder == nullptr) QSKIP("TOVRA_QT_SHOTS names no folder for the pictures");
+    for (const FilterDefinition* definition : module_->Definitions()) {
+      if (definition->configure == nullptr) continue;
+      tovra::HostedFilter instance(*host_, *definition);
+      QtDialogServices services;
+      ConfigureInQt(instance, services, [&](TemplateDialog& dialog) {
+        const QString file = QStringLiteral("%1/dialog_%2_%3.png")
+                                 .arg(QString::fromUtf8(folder))
+                                 .arg(dialog.shape().id)
+                                 .arg(Slug(definition->name));
+        QVERIFY(dialog.grab().save(file));
+      });
+    }
+  }
+
  private:
+  // "IVTC Manual v2.2.0" becomes "ivtc_manual".
+  static QString Slug(const char* name) {
+    QString slug;
+    for (const QString& word : QString::fromUtf8(name).split(QLatin1Char(' '))) {
+      if (word.startsWith(QLatin1Char('v')) && word.size() > 1 && word[1].isDigit()) break;
+      QString part;
+      for (const QChar c : word) part += c.isLetterOrNumber() ? c.toLower() : QLatin1Char('_');
+      slug += (slug.isEmpty() ? QString() : QStringLiteral("_")) + part;
+    }
+    return slug;
+  }
+
   // The template of a filter's dialog, as the Qt dialog received it from the module.
   const DialogTemplate* TemplateOf(const FilterDefinition& definition) {
     tovra::HostedFilter instance(*host_, definition);
