@@ -27,6 +27,9 @@ char FieldOrderAfter(FilterChain& chain, char input) {
       if (fileMode == 0 && mode >= 1 && mode <= 6) order = 'p';
     } else if (StartsWith(name, "Deinterlace II") || StartsWith(name, "Smart Deinterlace")) {
       order = 'p';
+    } else if (StartsWith(name, "IVTC v")) {
+      // Progressive output rebuilds the film's pictures; Stable telecine weaves fields again.
+      if (FirstTwoArguments(chain.filter(index).ScriptLine()).first == 1) order = 'p';
     } else if (StartsWith(name, "IVTC Manual")) {
       // Output mode 1 gives progressive pictures; the steady pattern keeps woven fields.
       const int outputMode = FirstTwoArguments(chain.filter(index).ScriptLine()).second;

@@ -858,6 +858,8 @@ TEST_F(TovraProgram, TheOutputDeclaresProgressiveAfterADeinterlacerAndTheInputsO
       {"-i tff.mkv -f deinterlace -c 'Config(3, 0, \"\")'", 'p'},
       {"-i tff.mkv -f deinterlace -c 'Config(5, 0, \"\")' -f remove", 'p'},
       {"-i bff.mkv --format xrgb8888 -f 'smart deinterlace'", 'p'},
+      {"-i tff.mkv -f ivtc", 'p'},
+      {"-i bff.mkv -f ivtc -c 'Config(2, 15, 2, 4, 25, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, \"\")'", 'b'},
       {"-i tff.mkv -f deinterlace --field-order bff", 'b'},
       {"-i bff.mkv --field-order progressive", 'p'},
       {"-i dv.avi", 'b'},
