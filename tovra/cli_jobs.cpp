@@ -34,17 +34,22 @@ struct JobRow {
 };
 
 // "mkv", ".mkv" or "null"; the default writes .avi as VirtualDub does.
-std::string OutputExtension(const std::string& given) {
+std::string OutputExtension(const std::string& given, const EncoderSettings& encoder) {
   std::string extension = given.empty() ? "avi" : given;
   if (extension.front() == '.') extension.erase(0, 1);
-  if (extension == "null") return extension;
-  const std::optional<OutputKind> kind = OutputKindOf("job." + extension);
+  const std::optional<OutputKind> kind =
+      extension == "null" ? OutputKind::Discard : OutputKindOf("job." + extension);
   if (extension.empty() || extension.find('/') != std::string::npos || !kind ||
-      *kind == OutputKind::StandardOutput || *kind == OutputKind::Discard)
+      *kind == OutputKind::StandardOutput)
     throw UsageError(
         "-o wants the extension the outputs are written with (avi, mkv, mp4, y4m, "
         "...) or null, not '" +
         given + "'");
+  // Said once here rather than by every job.
+  if (encoder.Given() && !IsEncodedOutput(*kind))
+    throw UsageError(
+        "--codec, --crf, --preset, --codec-opt and --threads apply to .mkv, .avi and .mp4 "
+        "outputs");
   return extension;
 }
 
@@ -101,7 +106,7 @@ void PrintTable(const std::vector<JobRow>& rows, FILE* out) {
 int JobsCommand(const JobsArgs& args, FILE* out) {
   std::vector<PathMapping> mappings;
   for (const std::string& map : args.maps) mappings.push_back(ParsePathMapping(map));
-  const std::string extension = OutputExtension(args.extension);
+  const std::string extension = OutputExtension(args.extension, args.encoder);
   const std::vector<JobEntry> jobs = ReadJobList(args.list);
   auto note = [&](const std::string& text) {
     if (!args.host.quiet) std::fprintf(stderr, "tovra: %s\n", text.c_str());

@@ -207,6 +207,10 @@ TEST_F(JobLists, StatesDryRunsAndUnmappedPaths) {
   // Mistakes in the command itself are usage errors.
   EXPECT_EQ(Tovra("jobs states.jobs --map 'capture=/srv'").code, 2);
   EXPECT_EQ(Tovra("jobs states.jobs -o png").code, 2);
+  const ProgramOutcome codec = Tovra("jobs states.jobs -o y4m --codec ffv1");
+  EXPECT_EQ(codec.code, 2);
+  EXPECT_EQ(codec.err.rfind("tovra: --codec, --crf", 0), 0u) << codec.err;
+  EXPECT_EQ(codec.out, "");
   EXPECT_EQ(Tovra("jobs missing.jobs").code, 2);
 }
 
