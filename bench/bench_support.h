@@ -70,10 +70,16 @@ inline void Report(benchmark::State& state, const tovra::Frame& frame) {
   ReportBytes(state, FrameBytes(frame));
 }
 
+// Row by row through the plane pointers: the frame's checked Row() would cost more than a copy
+// of a short row.
 inline void CopyFrame(const tovra::Frame& source, tovra::Frame& destination) {
-  for (int p = 0; p < source.planeCount(); ++p)
-    for (int32_t y = 0; y < source.planeSize(p).rows; ++y)
-      std::memcpy(destination.Row(p, y), source.Row(p, y), source.planeSize(p).rowBytes);
+  for (int p = 0; p < source.planeCount(); ++p) {
+    const tovra::PlaneSize size = source.planeSize(p);
+    const uint8_t* from = source.plane(p);
+    uint8_t* to = destination.plane(p);
+    for (int32_t y = 0; y < size.rows; ++y)
+      std::memcpy(to + y * destination.pitch(p), from + y * source.pitch(p), size.rowBytes);
+  }
 }
 
 // A copy of a frame of the benchmark's size enlarged by `growColumns` and `growRows`.

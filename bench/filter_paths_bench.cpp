@@ -5,7 +5,8 @@
 //
 // The filters run through the test host on an 8-frame clip (a moving pattern with noise) played
 // in turn. Filters with their own destination read the clip frames as they are; filters that
-// work in place get the next clip frame copied in outside the timed part. The "SSE2" path is
+// work in place get the next clip frame copied in outside the timed part (so they start on a
+// frame in the cache). The frame copy reads the clip frames in turn as well. The "SSE2" path is
 // what the host's SSE2 flags select, which is the AVX2 routines where the module finds them on
 // this processor; the kernel timing (tovra_kernel_timing) sets SSE2 and AVX2 routines apart.
 #include <benchmark/benchmark.h>
@@ -137,13 +138,15 @@ void RunFilter(benchmark::State& state, const Case& c, const Path& path) {
   }
 }
 
+// The floor: each clip frame in turn copied into one destination, as a filter with its own
+// destination reads them.
 void CopyOf(benchmark::State& state, int32_t format) {
-  tovra::Frame source(format, static_cast<int32_t>(state.range(0)),
-                      static_cast<int32_t>(state.range(1)));
-  tovra::Frame destination(source);
-  source.FillRandom(3);
+  const std::vector<tovra::Frame> clip = Clip(tovra::Frame(
+      format, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1))));
+  tovra::Frame destination(clip[0]);
+  int n = 0;
   for (auto _ : state) {
-    CopyFrame(source, destination);
+    CopyFrame(clip[n++ % kClipFrames], destination);
     benchmark::ClobberMemory();
   }
   Report(state, destination);

@@ -48,6 +48,7 @@ bool MultipleOf(ptrdiff_t value, ptrdiff_t step) { return value % step == 0; }
 void InitDeinterlaceKernels(DeinterlaceKernels& kernels, const CpuFeatures& cpu) {
   kernels = kPlain;
   InitDeinterlaceKernelsSse2(kernels, cpu);
+  InitDeinterlaceKernelsAvx2(kernels, cpu);
 }
 
 PlaneRoutines PickPlaneRoutines(const DeinterlaceKernels& kernels, const PlaneTraits& plane) {

@@ -36,6 +36,7 @@ struct DeinterlaceKernels {
 void InitDeinterlaceKernels(DeinterlaceKernels& kernels, const CpuFeatures& cpu);
 // The processor paths' overrides, one per instruction-set file.
 void InitDeinterlaceKernelsSse2(DeinterlaceKernels& kernels, const CpuFeatures& cpu);
+void InitDeinterlaceKernelsAvx2(DeinterlaceKernels& kernels, const CpuFeatures& cpu);
 
 // The routines one plane uses for the whole run.
 struct PlaneRoutines {
