@@ -80,7 +80,8 @@ PAIRS = [
 PER_PIXEL = [
     "Sat/Hue/Bright/Contr/YUV420Planar", "Add Border/YUV420Planar", "Chroma Shift/YUV420Planar",
     "Wide Sreen/XRGB8888", "Deinterlace Blend/YUV420Planar",
-    "Deinterlace Interpolate/YUV420Planar", "Field Shift/YUV420Planar",
+    "Deinterlace Interpolate/YUV420Planar", "Deinterlace Trilinear/YUV420Planar",
+    "Field Shift/YUV420Planar",
     "Correct Frame Rate Blur/YUYV", "InterlaceMotion/YUYV", "Remove Frames/YUV420Planar",
     "Auto YUY2/YUV420Planar",
 ]
@@ -166,7 +167,7 @@ def per_pixel(args):
         if entry.get("run_type") != "iteration":
             continue
         name = entry["run_name"]
-        best[name] = min(best.get(name, float("inf")), entry["real_time"])
+        best[name] = min(best.get(name, float("inf")), entry["cpu_time"])
         if entry.get("label"):
             labels[name] = entry["label"]
     rows = []
@@ -204,7 +205,8 @@ def table(rows, copies, args):
     lines += [
         "",
         "Per-pixel filters beside a plain copy of the frame they write (Google Benchmark, "
-        f"`bench/filter_paths_bench.cpp`, {WIDTH}x{HEIGHT}, SSE2 path, best of 3):",
+        f"`bench/filter_paths_bench.cpp`, {WIDTH}x{HEIGHT}, SSE2 path with AVX2 where the filter has "
+        "it, processor time, best of 3):",
         "",
         "| filter / format | µs per frame | frame copy µs | ÷ copy |",
         "| --- | ---: | ---: | ---: |",
@@ -219,14 +221,17 @@ def chart(rows, copies):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
+    import matplotlib.ticker
 
-    figure, (left, right) = plt.subplots(1, 2, figsize=(13, 7), width_ratios=[3, 2])
+    figure, (left, right) = plt.subplots(1, 2, figsize=(15, 8), width_ratios=[1, 1])
     labels = [f"{name} vs {peer}" for name, _, peer, _ in rows]
     ratios = [ours / theirs for _, ours, _, theirs in rows]
     left.barh(labels, ratios, color=["tab:green" if r >= 1 else "tab:red" for r in ratios])
     left.axvline(1.0, color="black", linewidth=1)
+    left.set_xscale("log")  # Median's lead would flatten every other bar
+    left.xaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}×"))
     left.invert_yaxis()
-    left.set_xlabel("speed of TOVRA ÷ speed of FFmpeg (one core)")
+    left.set_xlabel("speed of TOVRA ÷ speed of FFmpeg (one core, log scale)")
     left.set_title("TOVRA beside its FFmpeg peer")
     names = [case for case, _, _ in copies]
     times = [filter_us / copy_us for _, filter_us, copy_us in copies]
