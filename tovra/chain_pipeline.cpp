@@ -83,10 +83,15 @@ PipelineResult RunPipeline(VideoSource& source, FilterChain& chain, VideoSink* s
   };
 
   try {
-    ChainRunner runner(chain, feed, options.color);
+    ChainRunner runner(chain, feed, options.color, options.firstFrame);
     while (std::optional<ChainFrame> out = runner.Next()) {
       if (options.stop && options.stop->load()) throw Interrupted();
       const int64_t index = runner.framesOut() - 1;
+      if (index < options.skipOutputs) continue;
+      const int64_t written = index - options.skipOutputs;
+      if (options.inspect) options.inspect(written, out->frame);
+      if (options.keepOutputs >= 0 && written >= options.keepOutputs) break;
+      ++result.framesWritten;
       if (options.captureFrame && index == *options.captureFrame) {
         result.capturedAfter = out->frame;
         result.capturedOrigin = out->origin;

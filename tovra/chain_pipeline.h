@@ -31,11 +31,19 @@ struct PipelineOptions {
   std::function<void(int64_t in, int64_t out)> progress;
   // Checked between frames; when it becomes true the run stops with Interrupted.
   const std::atomic<bool>* stop = nullptr;
+  // A run of a segment: the source starts at input frame `firstFrame`; the first
+  // `skipOutputs` output frames (its pre-roll) are dropped and at most `keepOutputs` are
+  // written (-1: all). `inspect` sees every written frame and the first one after them.
+  int64_t firstFrame = 0;
+  int64_t skipOutputs = 0;
+  int64_t keepOutputs = -1;
+  std::function<void(int64_t index, const Frame& frame)> inspect;
 };
 
 struct PipelineResult {
   int64_t framesIn = 0;
   int64_t framesOut = 0;
+  int64_t framesWritten = 0;            // framesOut less the dropped pre-roll and what came after
   std::optional<Frame> capturedBefore;  // the input frame of the captured output frame
   std::optional<Frame> capturedAfter;
   int64_t capturedOrigin = -1;

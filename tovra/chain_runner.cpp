@@ -42,18 +42,32 @@ namespace {
 
 class FeedStage final : public ChainRunner::Stage {
  public:
-  explicit FeedStage(ChainRunner::Feed feed) : feed_(std::move(feed)) {}
+  FeedStage(ChainRunner::Feed feed, int64_t firstFrame)
+      : feed_(std::move(feed)), firstFrame_(firstFrame) {}
   std::optional<ChainFrame> Next() override {
     std::optional<Frame> frame = feed_();
     if (!frame) return std::nullopt;
-    return ChainFrame{std::move(*frame), count_++};
+    return ChainFrame{std::move(*frame), firstFrame_ + count_++};
   }
   int64_t count() const { return count_; }
 
  private:
   ChainRunner::Feed feed_;
+  int64_t firstFrame_;
   int64_t count_ = 0;
 };
+
+// The number in a step's output stream of input number `frame`: the same for filters that keep
+// the frame count, scaled by the frame rates for those that select frames.
+int64_t OutputNumberOf(const ChainStep& step, int64_t frame) {
+  if (!step.selectsFrames || frame == 0) return frame;
+  const auto num =
+      static_cast<__int128>(step.output.frameRateNumerator) * step.input.frameRateDenominator;
+  const auto den =
+      static_cast<__int128>(step.output.frameRateDenominator) * step.input.frameRateNumerator;
+  if (num <= 0 || den <= 0) return frame;
+  return static_cast<int64_t>(frame * num / den);
+}
 
 // A pixel-format conversion the host put in front of a filter.
 class ConvertStage final : public ChainRunner::Stage {
@@ -110,13 +124,15 @@ class ClipStage final : public ChainRunner::Stage {
 class FilterStage final : public ChainRunner::Stage {
  public:
   FilterStage(ChainRunner::Stage& upstream, HostedFilter& filter, const ChainStep& step,
-              const FrameSpacing& spacing)
+              const FrameSpacing& spacing, int64_t firstFrame)
       : upstream_(upstream),
         filter_(filter),
         step_(step),
         spacing_(spacing),
         sourcePitches_(PitchesFor(step.input.format, step.input.width, step.input.height, spacing)),
-        repeatsLeft_(step.lag) {}
+        repeatsLeft_(step.lag),
+        inputFirst_(firstFrame),
+        outputFirst_(OutputNumberOf(step, firstFrame)) {}
 
   std::optional<ChainFrame> Next() override {
     for (;;) {
@@ -124,8 +140,8 @@ class FilterStage final : public ChainRunner::Stage {
       if (!input) return std::nullopt;
       origins_.push_back(input->origin);
       // A filter sees its input stream's numbers: the frame it selected, or its call count.
-      Frame output =
-          RunOnce(std::move(input->frame), step_.selectsFrames ? selectedFrame_ : calls_);
+      Frame output = RunOnce(std::move(input->frame),
+                             step_.selectsFrames ? selectedFrame_ : inputFirst_ + calls_);
       ++calls_;
       // The first `lag` calls only fill the filter's history.
       if (calls_ <= step_.lag) continue;
@@ -168,28 +184,29 @@ class FilterStage final : public ChainRunner::Stage {
     return input;
   }
 
-  // The source frame the filter asks for as the source of its output frame `calls_`.
+  // The source frame the filter asks for as the source of its next output frame.
   std::optional<ChainFrame> Selected() {
     const int64_t declared = step_.output.frameCount;
-    if (declared >= 0 && calls_ >= declared) return std::nullopt;
+    const int64_t outputFrame = outputFirst_ + calls_;
+    if (declared >= 0 && outputFrame >= declared) return std::nullopt;
     RecordingPrefetcher prefetcher;
     try {
-      filter_.Prefetch(calls_, prefetcher);
+      filter_.Prefetch(outputFrame, prefetcher);
     } catch (const HostError& error) {
       throw ChainError(step_.name, error.what());
     }
     if (prefetcher.calls.empty())
       throw ChainError(step_.name,
-                       "named no source frame for output frame " + std::to_string(calls_));
+                       "named no source frame for output frame " + std::to_string(outputFrame));
     const int64_t wanted = prefetcher.calls.front().frame;
     selectedFrame_ = wanted;
-    if (wanted < 0)
+    if (wanted < inputFirst_)
       throw ChainError(step_.name, "asked for source frame " + std::to_string(wanted));
-    if (held_ && wanted < heldIndex_)
+    if (held_ && wanted < inputFirst_ + heldIndex_)
       throw ChainError(step_.name, "asked for source frame " + std::to_string(wanted) +
-                                       " after frame " + std::to_string(heldIndex_) +
+                                       " after frame " + std::to_string(inputFirst_ + heldIndex_) +
                                        "; frames go through the chain only once, in order");
-    while (!held_ || heldIndex_ < wanted) {
+    while (!held_ || inputFirst_ + heldIndex_ < wanted) {
       std::optional<ChainFrame> next = upstream_.Next();
       if (!next) return std::nullopt;  // the source ended before the frame asked for
       held_ = std::move(next);
@@ -231,12 +248,15 @@ class FilterStage final : public ChainRunner::Stage {
   std::optional<ChainFrame> held_;
   int64_t heldIndex_ = -1;
   int64_t selectedFrame_ = 0;
+  int64_t inputFirst_;   // the input-stream number of the first frame this step gets
+  int64_t outputFirst_;  // and of the first frame it gives
 };
 
 }  // namespace
 
-ChainRunner::ChainRunner(FilterChain& chain, Feed feed, ColorInfo color) {
-  stages_.push_back(std::make_unique<FeedStage>(std::move(feed)));
+ChainRunner::ChainRunner(FilterChain& chain, Feed feed, ColorInfo color, int64_t firstFrame) {
+  stages_.push_back(std::make_unique<FeedStage>(std::move(feed), firstFrame));
+  int64_t frame = firstFrame;  // the first frame's number in the stream of the next step
   for (const ChainStep& step : chain.steps()) {
     Stage& upstream = *stages_.back();
     if (step.conversion)
@@ -245,7 +265,8 @@ ChainRunner::ChainRunner(FilterChain& chain, Feed feed, ColorInfo color) {
       stages_.push_back(std::make_unique<ClipStage>(upstream, step, chain.spacing()));
     else
       stages_.push_back(std::make_unique<FilterStage>(upstream, chain.filter(step.filter), step,
-                                                      chain.spacing()));
+                                                      chain.spacing(), frame));
+    if (!step.conversion && !step.clip) frame = OutputNumberOf(step, frame);
   }
 }
 

@@ -23,7 +23,7 @@ namespace tovra {
 
 struct ChainFrame {
   Frame frame;
-  int64_t origin = 0;  // the input frame this frame comes from
+  int64_t origin = 0;  // the input frame this frame comes from (numbered from firstFrame)
 };
 
 class ChainRunner {
@@ -31,7 +31,9 @@ class ChainRunner {
   // The chain's input frames, in order; nullopt at the end.
   using Feed = std::function<std::optional<Frame>()>;
 
-  ChainRunner(FilterChain& chain, Feed feed, ColorInfo color = {});
+  // `firstFrame` is the input number of the feed's first frame (a run from a later frame);
+  // every filter then sees the numbers of its own input stream from there.
+  ChainRunner(FilterChain& chain, Feed feed, ColorInfo color = {}, int64_t firstFrame = 0);
   ~ChainRunner();
   ChainRunner(const ChainRunner&) = delete;
   ChainRunner& operator=(const ChainRunner&) = delete;
