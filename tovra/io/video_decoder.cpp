@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -152,6 +153,8 @@ DecoderSource::DecoderSource(const std::string& path, std::optional<int32_t> for
   if (!packet_ || !frame_) fail("out of memory");
 
   native_ = codec_->pix_fmt;
+  timeBase_ = {static_cast<uint32_t>(std::max(stream->time_base.num, 1)),
+               static_cast<uint32_t>(std::max(stream->time_base.den, 1))};
   info_.width = codec_->width;
   info_.height = codec_->height;
   info_.format = format ? *format : NearestChainFormat(native_);
@@ -200,9 +203,23 @@ Frame DecoderSource::Deliver() {
       frame_->colorspace != AVCOL_SPC_UNSPECIFIED ? frame_->colorspace : info_.colorSpace,
       frame_->color_range != AVCOL_RANGE_UNSPECIFIED ? frame_->color_range : info_.colorRange};
   converter_.Convert(AvPictureOf(*frame_), color, frame);
+  lastTimestamp_ = frame_->best_effort_timestamp == AV_NOPTS_VALUE
+                       ? std::numeric_limits<int64_t>::min()
+                       : frame_->best_effort_timestamp;
   av_frame_unref(frame_);
   ++decoded_;
   return frame;
+}
+
+bool DecoderSource::SeekBefore(int64_t timestamp) {
+  if (av_seek_frame(format_, stream_, timestamp, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  avcodec_flush_buffers(codec_);
+  draining_ = false;
+  finished_ = false;
+  waitingForKey_ = true;
+  seekKeyTimestamp_ = std::numeric_limits<int64_t>::min();
+  log_->Take();
+  return true;
 }
 
 std::optional<Frame> DecoderSource::Next() {
@@ -225,7 +242,17 @@ std::optional<Frame> DecoderSource::Next() {
     if (result < 0)
       throw InputError(path_ + ": cannot read frame " + std::to_string(decoded_) + ": " +
                        AvErrorText(result) + Detail(*log_));
+    if (packet_->stream_index == stream_ && waitingForKey_ && !(packet_->flags & AV_PKT_FLAG_KEY)) {
+      av_packet_unref(packet_);
+      continue;
+    }
     if (packet_->stream_index == stream_) {
+      if (waitingForKey_) {
+        waitingForKey_ = false;
+        seekKeyTimestamp_ = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+        if (seekKeyTimestamp_ == AV_NOPTS_VALUE)
+          seekKeyTimestamp_ = std::numeric_limits<int64_t>::min();
+      }
       const int sent = avcodec_send_packet(codec_, packet_);
       av_packet_unref(packet_);
       if (sent < 0 && sent != AVERROR(EAGAIN))

@@ -30,6 +30,17 @@ class DecoderSource : public VideoSource {
 
   AVPixelFormat nativeFormat() const { return native_; }
 
+  // Decoding starts again from the key frame at or before `timestamp` (in timeBase()); false
+  // when the demuxer cannot seek there. Packets before the first key packet are dropped.
+  bool SeekBefore(int64_t timestamp);
+  // The timestamp of the key packet decoding started from after the last seek, or INT64_MIN
+  // while none came.
+  int64_t seekKeyTimestamp() const { return seekKeyTimestamp_; }
+  // The timestamp of the frame Next delivered last (the decoder's best estimate), or
+  // INT64_MIN when the file gave none.
+  int64_t lastTimestamp() const { return lastTimestamp_; }
+  Rational timeBase() const { return timeBase_; }
+
  private:
   bool ReceiveFrame();  // a decoded frame in frame_, false when the decoder wants more input
   Frame Deliver();
@@ -44,6 +55,10 @@ class DecoderSource : public VideoSource {
   bool draining_ = false;
   bool finished_ = false;
   int64_t decoded_ = 0;
+  int64_t lastTimestamp_ = 0;
+  bool waitingForKey_ = false;
+  int64_t seekKeyTimestamp_ = 0;
+  Rational timeBase_;
   AVPixelFormat native_ = AV_PIX_FMT_NONE;
   FrameConverter converter_;
   std::unique_ptr<DemuxerLog> log_;

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "tovra/io/demo_clips.h"
 #include "tovra/io/video_convert.h"
 #include "tovra/io/video_decoder.h"
+#include "tovra/io/video_seek.h"
 #include "tovra/io/y4m_reader.h"
 
 namespace tovra {
@@ -60,6 +62,25 @@ class LimitedSource final : public VideoSource {
   int64_t delivered_ = 0;
 };
 
+// Drops the frames of a source before a frame, for inputs that are only read in order.
+class SkippingSource final : public VideoSource {
+ public:
+  SkippingSource(std::unique_ptr<VideoSource> inner, int64_t skip)
+      : inner_(std::move(inner)), skip_(skip) {
+    info_ = inner_->info();
+    if (info_.frameCount >= 0) info_.frameCount = std::max<int64_t>(0, info_.frameCount - skip);
+  }
+  std::optional<Frame> Next() override {
+    for (; skip_ > 0; --skip_)
+      if (!inner_->Next()) return std::nullopt;
+    return inner_->Next();
+  }
+
+ private:
+  std::unique_ptr<VideoSource> inner_;
+  int64_t skip_;
+};
+
 std::unique_ptr<VideoSource> OpenNative(const InputOptions& options, FrameSpacing spacing) {
   const std::string& name = options.name;
   if (IsDemoName(name)) {
@@ -73,20 +94,31 @@ std::unique_ptr<VideoSource> OpenNative(const InputOptions& options, FrameSpacin
     throw InputError("cannot open " + name + ": " + std::strerror(errno));
   if (options.raw) return std::make_unique<RawSource>(name, *options.raw, spacing);
   if (name == "-" || LooksLikeY4m(name)) return std::make_unique<Y4mSource>(name, spacing);
-  return std::make_unique<DecoderSource>(name, options.format, spacing);
+  auto decoder = std::make_unique<DecoderSource>(name, options.format, spacing);
+  if (options.firstFrame > 0)
+    return StartAtFrame(std::move(decoder), options.firstFrame, options.firstTimestamp);
+  return decoder;
+}
+
+bool SeeksItself(const InputOptions& options) {
+  return !IsDemoName(options.name) && !options.raw && options.name != "-" &&
+         !LooksLikeY4m(options.name);
 }
 
 }  // namespace
 
 std::unique_ptr<VideoSource> OpenInput(const InputOptions& options) {
   std::unique_ptr<VideoSource> source = OpenNative(options, options.spacing);
+  if (options.firstFrame > 0 && !SeeksItself(options))
+    source = std::make_unique<SkippingSource>(std::move(source), options.firstFrame);
   // Sources that decode to frames of their own (demo, raw, Y4M) are converted when needed.
   if (options.format && source->info().format != *options.format) {
     source =
         std::make_unique<ConvertingSource>(std::move(source), *options.format, options.spacing);
   }
   if (options.frameLimit >= 0)
-    source = std::make_unique<LimitedSource>(std::move(source), options.frameLimit);
+    source = std::make_unique<LimitedSource>(
+        std::move(source), std::max<int64_t>(0, options.frameLimit - options.firstFrame));
   return source;
 }
 

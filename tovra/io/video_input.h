@@ -20,6 +20,11 @@ struct InputOptions {
   std::optional<int32_t> format;  // --format: the chain format wanted
   int64_t frameLimit = -1;        // --frames: at most this many frames (-1: all)
   FrameSpacing spacing;           // layout of the delivered frames
+  // Deliver from this frame on (up to frameLimit, still counted from frame 0). A decoded file
+  // seeks there by timestamps, counted from `firstTimestamp`, the timestamp of its frame 0
+  // (see video_seek.h); other inputs read up to it.
+  int64_t firstFrame = 0;
+  int64_t firstTimestamp = 0;
 };
 
 // Throws InputError for inputs that are missing, unknown or unreadable.
