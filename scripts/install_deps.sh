@@ -11,6 +11,7 @@ packages=(
   dpkg-dev
   g++-mingw-w64-i686
   qt6-base-dev
+  parallel
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

@@ -16,6 +16,7 @@ extern "C" {
 #include "tovra/cli_commands.h"
 #include "tovra/cli_errors.h"
 #include "tovra/cli_jobs.h"
+#include "tovra/cli_segments.h"
 #include "tovra/cli_signals.h"
 #include "tovra/help_topics.h"
 #include "tovra/io/video_format.h"
@@ -35,6 +36,9 @@ constexpr const char* kFooter = R"TEXT(Examples:
   tovra configure -i clip.mp4 -f "field shift" --frame 100 --script chain.vcf
   tovra run -i clip.mp4 -f "remove frames" -c "Config(3, 1 , 5)" -o clip.mkv
   tovra run -i capture.avi --script chain.vcf --format xrgb8888 -o cleaned.mkv
+  tovra run -i tape.ts -f deinterlace -c "Config(5, 0, \"\")" --jobs 8 -o tape.mkv
+  tovra plan -i tape.ts -f deinterlace --segments 32 -o plan.json | parallel -j 8
+  tovra join plan.json -o tape.mkv
   ffmpeg -i in.mov -f yuv4mpegpipe - | tovra run -i - -f "remove frames" -o - | ffplay -
   tovra jobs capture.jobs --map 'C:\capture=/srv/capture' --dry-run
 More: tovra help chains, tovra help formats, tovra help scripts)TEXT";
@@ -103,12 +107,13 @@ void CollectChain(const CLI::App* command, const ChainOptions& options, ChainArg
   }
 }
 
-void AddInputOptions(CLI::App* command, InputArgs& input) {
-  command
-      ->add_option("-i,--input", input.input,
-                   "Input: a video file, - for Y4M on standard input, demo:telecine or "
-                   "demo:interlaced")
-      ->required();
+CLI::Option* AddInputOptions(CLI::App* command, InputArgs& input) {
+  CLI::Option* option =
+      command
+          ->add_option("-i,--input", input.input,
+                       "Input: a video file, - for Y4M on standard input, demo:telecine or "
+                       "demo:interlaced")
+          ->required();
   command->add_option("--raw", input.raw,
                       "The input is headerless raw frames: WxH:FORMAT[:RATE], e.g. "
                       "720x480:yuv420p:30000/1001");
@@ -117,6 +122,7 @@ void AddInputOptions(CLI::App* command, InputArgs& input) {
   command->add_option("--format", input.format,
                       "Pixel format fed to the chain: " + ChainFormatList() +
                           " (default: the input's own, or the nearest)");
+  return option;
 }
 
 void AddEncoderOptions(CLI::App* command, EncoderSettings& encoder,
@@ -203,13 +209,23 @@ int RunCommandLine(int argc, char** argv) {
   RunArgs run;
   ChainOptions runChain;
   CLI::App* runCommand = app.add_subcommand("run", "Run a filter chain over a video");
-  AddInputOptions(runCommand, run.input);
+  // A planned segment takes its input, chain and output from the plan.
+  AddInputOptions(runCommand, run.input)->required(false);
+  runCommand->add_option("-o,--output", run.output,
+                         "Output: .y4m, .raw/.yuv/.rgb, .mkv/.avi (FFV1), .mp4 (H.264), - or "
+                         "null; see --codec. .mkv, .mp4 and .avi keep the input's sound in sync "
+                         "(and .mkv its subtitles); Y4M and raw outputs carry no sound");
   runCommand
-      ->add_option("-o,--output", run.output,
-                   "Output: .y4m, .raw/.yuv/.rgb, .mkv/.avi (FFV1), .mp4 (H.264), - or null; "
-                   "see --codec. .mkv, .mp4 and .avi keep the input's sound in sync (and .mkv "
-                   "its subtitles); Y4M and raw outputs carry no sound")
-      ->required();
+      ->add_option("--jobs", run.jobs,
+                   "Run the input in this many segments at once and join them (default: one "
+                   "per processor, as memory allows, for long inputs)")
+      ->check(CLI::Range(1, 1024));
+  SegmentArgs segment;
+  runCommand->add_option("--plan", segment.plan, "Run one segment of this plan (see tovra plan)")
+      ->check(CLI::ExistingFile);
+  runCommand->add_option("--segment", segment.segment, "The segment of --plan to run")
+      ->check(CLI::NonNegativeNumber);
+  runCommand->add_flag("--report-progress", segment.reportProgress)->group("");
   AddChainOptions(runCommand, run.chain, runChain);
   std::vector<std::string> codecOptions;
   AddEncoderOptions(runCommand, run.encoder, codecOptions);
@@ -268,6 +284,33 @@ int RunCommandLine(int argc, char** argv) {
           ->check(CLI::NonNegativeNumber)
           ->default_val(42);
 
+  PlanArgs plan;
+  ChainOptions planChain;
+  std::vector<std::string> planCodecOptions;
+  CLI::App* planCommand = app.add_subcommand(
+      "plan", "Cut a run into segments for many machines: writes the plan, prints the job list");
+  AddInputOptions(planCommand, plan.run.input);
+  AddChainOptions(planCommand, plan.run.chain, planChain);
+  planCommand->add_option("--segments", plan.segments, "How many segments")
+      ->required()
+      ->check(CLI::Range(1, 100000));
+  planCommand->add_option("-o,--output", plan.plan, "The plan file (plan.json)")->required();
+  planCommand
+      ->add_option("--segment-kind", plan.segmentKind,
+                   "The files the segments are written to: mkv, avi, mp4, y4m or raw")
+      ->default_val("mkv");
+  AddEncoderOptions(planCommand, plan.run.encoder, planCodecOptions);
+  planCommand->add_option("--field-order", plan.run.fieldOrder, "Field order the output declares")
+      ->check(CLI::IsMember({"tff", "bff", "progressive"}));
+  AddHostOptions(planCommand, plan.run.host);
+
+  JoinArgs join;
+  CLI::App* joinCommand = app.add_subcommand(
+      "join", "Check that every segment of a plan is complete and join them into one file");
+  joinCommand->add_option("plan", join.plan, "The plan file")->required()->check(CLI::ExistingFile);
+  joinCommand->add_option("-o,--output", join.output, "The joined file")->required();
+  joinCommand->add_flag("-q,--quiet", join.host.quiet, "No summary or notes");
+
   JobsArgs jobs;
   std::vector<std::string> jobsCodecOptions;
   CLI::App* jobsCommand = app.add_subcommand(
@@ -317,8 +360,25 @@ int RunCommandLine(int argc, char** argv) {
     if (app.got_subcommand(runCommand)) {
       CollectChain(runCommand, runChain, run.chain);
       CollectCodecOptions(codecOptions, run.encoder);
+      if (!segment.plan.empty() || segment.segment >= 0) {
+        if (segment.plan.empty() || segment.segment < 0)
+          throw UsageError("--plan and --segment go together");
+        if (!run.input.input.empty() || !run.output.empty() || !run.chain.items.empty() ||
+            !run.chain.script.empty())
+          throw UsageError("a planned segment takes its input, chain and output from the plan");
+        segment.host = run.host;
+        return RunSegmentCommand(segment);
+      }
+      if (run.input.input.empty()) throw UsageError("--input is required");
+      if (run.output.empty()) throw UsageError("--output is required");
       return RunCommand(run);
     }
+    if (app.got_subcommand(planCommand)) {
+      CollectChain(planCommand, planChain, plan.run.chain);
+      CollectCodecOptions(planCodecOptions, plan.run.encoder);
+      return PlanCommand(plan, stdout);
+    }
+    if (app.got_subcommand(joinCommand)) return JoinCommand(join);
     if (app.got_subcommand(previewCommand)) {
       CollectChain(previewCommand, previewChain, preview.chain);
       return PreviewCommand(preview);

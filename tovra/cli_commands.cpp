@@ -13,6 +13,7 @@
 #include "tovra/cli_filter_names.h"
 #include "tovra/cli_progress.h"
 #include "tovra/cli_script.h"
+#include "tovra/cli_segments.h"
 #include "tovra/cli_signals.h"
 #include "tovra/cli_sound.h"
 #include "tovra/every_nth_sink.h"
@@ -22,6 +23,7 @@
 #include "tovra/io/video_input.h"
 #include "tovra/io/video_output.h"
 #include "tovra/script_frame_rate.h"
+#include "tovra/segment_reach.h"
 
 namespace tovra {
 
@@ -168,6 +170,15 @@ struct Job {
   bool previewFrameIsDefault = false;
   bool previewOnly = false;
   FILE* report = stderr;
+  // A segment of a planned run: the input from a frame on, a pre-roll dropped, a number of
+  // frames kept (see PipelineOptions).
+  int64_t firstFrame = 0;
+  int64_t firstTimestamp = 0;
+  int64_t wholeFrames = -1;  // the frame count of the whole input
+  int64_t skipOutputs = 0;
+  int64_t keepOutputs = -1;
+  std::function<void(int64_t, const Frame&)> inspect;
+  std::function<void(int64_t framesOut)> progress;  // instead of the progress line
 };
 
 struct JobResult {
@@ -213,6 +224,8 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
 
   const FrameSpacing spacing = SpacingFor(job.host);
   InputOptions inputOptions{job.input.input, raw, format, job.input.frames, spacing};
+  inputOptions.firstFrame = job.firstFrame;
+  inputOptions.firstTimestamp = job.firstTimestamp;
   std::unique_ptr<VideoSource> source = OpenInput(inputOptions);
   // SetFrameRate2 shows the source frames at another rate; the selection is timed at it.
   StreamInfo timeline = source->info();
@@ -232,6 +245,8 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   chainInput.frameRateNumerator = timeline.rate.num;
   chainInput.frameRateDenominator = timeline.rate.den;
   chainInput.frameCount = in.frameCount;
+  // A segment's chain is planned for the whole input, as the single run's is.
+  if (job.wholeFrames >= 0) chainInput.frameCount = job.wholeFrames;
   chain.Describe(chainInput, spacing, job.chain.autoConvert);
   if (!job.chain.autoConvert) {
     std::string converted;
@@ -273,7 +288,7 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   outInfo.height = chain.output().height;
   outInfo.format = chain.output().format;
   outInfo.rate = ratePlan.rate;
-  outInfo.frameCount = result.chainOutput.frameCount;
+  outInfo.frameCount = job.keepOutputs >= 0 ? job.keepOutputs : result.chainOutput.frameCount;
   for (const std::string& warning : FieldOrderWarnings(chain, in.interlace))
     Warn(job.host, warning);
   outInfo.interlace = job.fieldOrder.empty() ? FieldOrderAfter(chain, in.interlace)
@@ -314,9 +329,16 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   options.stopAfterCapture = job.previewOnly;
   options.color = ColorInfo{in.colorSpace, in.colorRange};
   options.progress = [&](int64_t framesIn, int64_t framesOut) {
-    meter.Update(framesIn, FramesKept(framesOut, keepEvery));
+    if (job.progress)
+      job.progress(framesOut);
+    else
+      meter.Update(framesIn, FramesKept(framesOut, keepEvery));
   };
   options.stop = &StopRequested();
+  options.firstFrame = job.firstFrame;
+  options.skipOutputs = job.skipOutputs;
+  options.keepOutputs = job.keepOutputs;
+  options.inspect = job.inspect;
   try {
     result.pipeline = RunPipeline(*source, chain, sink.get(), options);
   } catch (...) {
@@ -335,8 +357,12 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
     if (!result.pipeline.capturedBefore)
       throw std::runtime_error("the input frame of the preview frame was not kept");
   }
+  if (job.keepOutputs >= 0 && result.pipeline.framesWritten < job.keepOutputs)
+    throw std::runtime_error("the segment gave " + std::to_string(result.pipeline.framesWritten) +
+                             " of its " + std::to_string(job.keepOutputs) + " frames");
   if (sink) sink->Finish();
-  if (outInfo.frameCount >= 0 && !job.previewOnly && result.pipeline.framesOut < outInfo.frameCount)
+  if (job.keepOutputs < 0 && outInfo.frameCount >= 0 && !job.previewOnly &&
+      result.pipeline.framesOut < outInfo.frameCount)
     Warn(job.host, "the input ended early: " + std::to_string(result.pipeline.framesOut) + " of " +
                        std::to_string(outInfo.frameCount) + " frames came out");
   if (result.previewFrame)
@@ -427,6 +453,7 @@ RunTotals RunVideo(const RunArgs& args) {
   if (args.output.empty()) throw UsageError("no output (-o)");
   if (args.output == "-" && isatty(STDOUT_FILENO))
     throw UsageError("standard output is a terminal; send the video to a file or a pipe");
+  if (const std::optional<RunTotals> totals = RunInSegments(args)) return *totals;
   const Job job = JobFrom(args);
   const JobResult result = Execute(job, {});
   if (!job.host.quiet) std::fprintf(stderr, "tovra: %s\n", Summary(job, result).c_str());
@@ -480,6 +507,63 @@ int DemoCommand(const DemoArgs& args, FILE* out) {
                job.preview.c_str(), static_cast<long long>(*result.previewFrame),
                static_cast<long long>(result.pipeline.capturedOrigin));
   return kExitSuccess;
+}
+
+RunShape DescribeRun(const RunArgs& args, int64_t inputFrames) {
+  RunShape shape;
+  std::optional<RawLayout> raw;
+  if (!args.input.raw.empty()) {
+    std::string why;
+    raw = ParseRawLayout(args.input.raw, &why);
+    if (!raw) throw UsageError(why);
+  }
+  const std::optional<int32_t> format = ChainFormatArg(args.input.format, args.host);
+  HostSession session = OpenHostSession(args.host);
+  ScriptChain script;
+  HostArgs quiet = args.host;
+  quiet.quiet = true;  // the run itself says what the script holds
+  std::vector<ChainLink> links = BuildLinks(*session.module, args.chain, quiet, script);
+  const FrameSpacing spacing = SpacingFor(args.host);
+  const std::unique_ptr<VideoSource> source =
+      OpenInput(InputOptions{args.input.input, raw, format, args.input.frames, spacing});
+  shape.input = source->info();
+  if (!script.subset.empty() || script.range) {
+    shape.why = "the script cuts the input (an edit list or a selection)";
+    return shape;
+  }
+  if (script.frameRate.source || script.frameRate.target || script.frameRate.decimation > 1) {
+    shape.why = "the script sets the frame rate";
+    return shape;
+  }
+  FilterChain chain(*session.host, links);
+  StreamFormat chainInput;
+  chainInput.format = shape.input.format;
+  chainInput.width = shape.input.width;
+  chainInput.height = shape.input.height;
+  chainInput.frameRateNumerator = shape.input.rate.num;
+  chainInput.frameRateDenominator = shape.input.rate.den;
+  chainInput.frameCount = inputFrames;
+  chain.Describe(chainInput, spacing, args.chain.autoConvert);
+  shape.outputFrames = chain.output().frameCount;
+  shape.reach = ReachOf(chain);
+  if (!shape.reach.cuttable()) shape.why = shape.reach.why;
+  return shape;
+}
+
+int64_t RunSegmentWork(const RunArgs& args, const SegmentWork& work) {
+  Job job = JobFrom(args);
+  job.host.quiet = true;  // the run as a whole speaks for its segments
+  job.input.frames = work.feedEnd;
+  job.firstFrame = work.firstFrame;
+  job.firstTimestamp = work.firstTimestamp;
+  job.wholeFrames = work.wholeFrames;
+  job.skipOutputs = work.skip;
+  job.keepOutputs = work.keep;
+  job.inspect = work.inspect;
+  job.progress = work.progress;
+  job.preview.clear();
+  job.previewFrame.reset();
+  return Execute(job, {}).pipeline.framesWritten;
 }
 
 }  // namespace tovra

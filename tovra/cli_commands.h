@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "tovra/cli_script.h"
 #include "tovra/io/video_encoder.h"
 #include "tovra/io/video_stream.h"
+#include "tovra/segment_reach.h"
 
 namespace tovra {
 
@@ -51,6 +53,7 @@ struct RunArgs {
   bool noAudio = false;    // --no-audio
   std::string preview;     // PNG file, or empty
   int64_t previewFrame = 0;
+  int jobs = 0;  // --jobs: segments run at once; 0 picks by processors and memory
 };
 
 struct DemoArgs {
@@ -93,6 +96,31 @@ int PreviewCommand(const RunArgs& args);
 int DemoCommand(const DemoArgs& args, FILE* out);
 // Opens the filter's dialog over the clip (Qt builds only; others say so and fail).
 int ConfigureCommand(const ConfigureArgs& args, FILE* out);
+
+// A run about to be cut into segments (see cli_segments.h): the input as opened, and the
+// chain described for `inputFrames` frames. `why` says when it cannot be cut at all.
+struct RunShape {
+  StreamInfo input;
+  int64_t outputFrames = -1;
+  ChainReach reach;
+  std::string why;
+};
+RunShape DescribeRun(const RunArgs& args, int64_t inputFrames);
+
+// One segment of a run into args.output: input frames [firstFrame, feedEnd) of a whole of
+// `wholeFrames`, the first `skip` output frames dropped and `keep` written. Returns the frames
+// written; fewer than `keep` is an error.
+struct SegmentWork {
+  int64_t firstFrame = 0;
+  int64_t firstTimestamp = 0;
+  int64_t feedEnd = 0;
+  int64_t wholeFrames = 0;
+  int64_t skip = 0;
+  int64_t keep = 0;
+  std::function<void(int64_t index, const Frame& frame)> inspect;
+  std::function<void(int64_t written)> progress;
+};
+int64_t RunSegmentWork(const RunArgs& args, const SegmentWork& work);
 
 // "3, 1, 5" becomes "Config(3, 1, 5)"; a text with a call is kept as it is.
 std::string ConfigCallText(const std::string& text);
