@@ -404,7 +404,9 @@ int RunCommandLine(int argc, char** argv) {
     std::fprintf(stderr, "tovra: %s: %s\n", error.filter().c_str(), error.what());
     return kExitFailure;
   } catch (const Interrupted&) {
-    std::fprintf(stderr, "tovra: interrupted; no output was left behind\n");
+    // A worker stopped with its run says nothing: the run speaks for it.
+    if (!segment.reportProgress)
+      std::fprintf(stderr, "tovra: interrupted; no output was left behind\n");
     return kExitInterrupted;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tovra: %s\n", error.what());

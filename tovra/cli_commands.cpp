@@ -226,6 +226,7 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   InputOptions inputOptions{job.input.input, raw, format, job.input.frames, spacing};
   inputOptions.firstFrame = job.firstFrame;
   inputOptions.firstTimestamp = job.firstTimestamp;
+  inputOptions.stop = &StopRequested();
   std::unique_ptr<VideoSource> source = OpenInput(inputOptions);
   // SetFrameRate2 shows the source frames at another rate; the selection is timed at it.
   StreamInfo timeline = source->info();

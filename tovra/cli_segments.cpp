@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,8 @@ constexpr int64_t kShortestDefaultSegment = 1000;
 constexpr int64_t kWorkerBaseBytes = int64_t{96} << 20;
 // Frames a worker holds at once: the queues, histories and the encoder's own.
 constexpr int64_t kWorkerFrames = 48;
+// How long a worker asked to stop may take before it is ended.
+constexpr auto kStopGrace = std::chrono::seconds(5);
 
 void Note(const HostArgs& host, const std::string& message) {
   if (!host.quiet) std::fprintf(stderr, "tovra: %s\n", message.c_str());
@@ -295,10 +298,23 @@ bool ReadProgress(Worker& worker) {
   }
 }
 
-// Waits for a worker to end; true when it succeeded.
-bool Reap(Worker& worker) {
+// Waits for a worker to end; true when it succeeded. A worker asked to stop that is still
+// there after `grace` is ended.
+bool Reap(Worker& worker, std::chrono::milliseconds grace = std::chrono::milliseconds::max()) {
   int status = 0;
-  while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+  const auto deadline = grace == std::chrono::milliseconds::max()
+                            ? std::chrono::steady_clock::time_point::max()
+                            : std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    const pid_t done = waitpid(worker.pid, &status, WNOHANG);
+    if (done == worker.pid || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(worker.pid, SIGKILL);
+      while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (worker.progress >= 0) close(worker.progress);
   worker.progress = -1;
@@ -336,7 +352,7 @@ void RunWorkers(const PlannedRun& run, const std::string& planPath, int jobs,
   std::optional<size_t> failed;
   auto stopAll = [&] {
     for (Worker& worker : running) kill(worker.pid, SIGTERM);
-    for (Worker& worker : running) Reap(worker);
+    for (Worker& worker : running) Reap(worker, kStopGrace);
     running.clear();
   };
   try {
@@ -458,6 +474,9 @@ std::optional<RunTotals> RunInSegments(const RunArgs& args) {
     return inOnePiece("the output " + args.output + " cannot be joined from segments");
   if (!args.preview.empty()) return inOnePiece("a preview is asked for");
   if (args.input.input == "-") return inOnePiece("standard input cannot be cut");
+  // Inputs read only in order would be read up to every segment's start: cut them only when
+  // asked to.
+  if (args.jobs <= 0 && ReadsOnlyInOrder(args.input)) return std::nullopt;
 
   const fs::path output(args.output == "null" ? "tovra-null" : args.output);
   const std::string scratch =

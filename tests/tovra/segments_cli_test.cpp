@@ -2,15 +2,20 @@
 // on an MPEG-2 transport stream and a DV file, through the filters with history, file mode and
 // frame removal; the plan, GNU parallel and join give the file `--jobs 4` gives; joins refuse
 // incomplete segments; inputs that cannot be cut run in one piece.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -148,6 +153,43 @@ TEST_F(Segments, InputsThatCannotBeCutRunInOnePiece) {
   ASSERT_EQ(piped.code, 0) << piped.err;
   EXPECT_NE(piped.err.find("running in one piece: standard input cannot be cut"), std::string::npos)
       << piped.err;
+}
+
+TEST_F(Segments, AnInterruptStopsEveryWorkerAndLeavesNothing) {
+  const std::string program = TOVRA_PROGRAM_PATH;
+  const std::string errors = File("interrupt.err").string();
+  std::vector<std::string> words = {program,    "run",    "-i", "demo:telecine",
+                                    "--frames", "100000", "-f", "median",
+                                    "--jobs",   "4",      "-o", File("long.mkv").string()};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Once the workers are writing their segments.
+  bool writing = false;
+  for (int i = 0; i < 400 && !writing; ++i) {
+    for (const auto& entry : fs::recursive_directory_iterator(directory_)) {
+      const std::string name = entry.path().filename().string();
+      writing = writing || (name.find(".seg-0000") != name.npos && name.find(".part") != name.npos);
+    }
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(writing);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(ReadAll(errors), "tovra: interrupted; no output was left behind\n");
+  fs::remove(errors);
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_FALSE(fs::exists(File("long.mkv")));
 }
 
 }  // namespace

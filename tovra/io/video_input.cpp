@@ -65,20 +65,21 @@ class LimitedSource final : public VideoSource {
 // Drops the frames of a source before a frame, for inputs that are only read in order.
 class SkippingSource final : public VideoSource {
  public:
-  SkippingSource(std::unique_ptr<VideoSource> inner, int64_t skip)
-      : inner_(std::move(inner)), skip_(skip) {
+  SkippingSource(std::unique_ptr<VideoSource> inner, int64_t skip, const std::atomic<bool>* stop)
+      : inner_(std::move(inner)), skip_(skip), stop_(stop) {
     info_ = inner_->info();
     if (info_.frameCount >= 0) info_.frameCount = std::max<int64_t>(0, info_.frameCount - skip);
   }
   std::optional<Frame> Next() override {
     for (; skip_ > 0; --skip_)
-      if (!inner_->Next()) return std::nullopt;
+      if ((stop_ && stop_->load()) || !inner_->Next()) return std::nullopt;
     return inner_->Next();
   }
 
  private:
   std::unique_ptr<VideoSource> inner_;
   int64_t skip_;
+  const std::atomic<bool>* stop_;
 };
 
 std::unique_ptr<VideoSource> OpenNative(const InputOptions& options, FrameSpacing spacing) {
@@ -110,7 +111,7 @@ bool SeeksItself(const InputOptions& options) {
 std::unique_ptr<VideoSource> OpenInput(const InputOptions& options) {
   std::unique_ptr<VideoSource> source = OpenNative(options, options.spacing);
   if (options.firstFrame > 0 && !SeeksItself(options))
-    source = std::make_unique<SkippingSource>(std::move(source), options.firstFrame);
+    source = std::make_unique<SkippingSource>(std::move(source), options.firstFrame, options.stop);
   // Sources that decode to frames of their own (demo, raw, Y4M) are converted when needed.
   if (options.format && source->info().format != *options.format) {
     source =

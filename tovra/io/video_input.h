@@ -3,6 +3,7 @@
 // demo clip.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +26,8 @@ struct InputOptions {
   // (see video_seek.h); other inputs read up to it.
   int64_t firstFrame = 0;
   int64_t firstTimestamp = 0;
+  // Reading up to firstFrame ends early when this becomes true (the run is being stopped).
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Throws InputError for inputs that are missing, unknown or unreadable.
