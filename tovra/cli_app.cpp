@@ -302,6 +302,9 @@ int RunCommandLine(int argc, char** argv) {
   AddEncoderOptions(planCommand, plan.run.encoder, planCodecOptions);
   planCommand->add_option("--field-order", plan.run.fieldOrder, "Field order the output declares")
       ->check(CLI::IsMember({"tff", "bff", "progressive"}));
+  planCommand->add_flag("--no-audio", plan.run.noAudio, "Leave the sound out of the joined file");
+  planCommand->add_option("--audio", plan.run.audio, "Take the sound from this file")
+      ->check(CLI::ExistingFile);
   AddHostOptions(planCommand, plan.run.host);
 
   JoinArgs join;

@@ -564,6 +564,9 @@ int64_t RunSegmentWork(const RunArgs& args, const SegmentWork& work) {
   job.progress = work.progress;
   job.preview.clear();
   job.previewFrame.reset();
+  // The sound joins the picture once, when the segments are put together.
+  job.noAudio = true;
+  job.audio.clear();
   return Execute(job, {}).pipeline.framesWritten;
 }
 

@@ -20,6 +20,7 @@
 #include "tovra/cli_errors.h"
 #include "tovra/cli_progress.h"
 #include "tovra/cli_signals.h"
+#include "tovra/cli_sound.h"
 #include "tovra/io/frame_hash.h"
 #include "tovra/io/segment_join.h"
 #include "tovra/io/video_input.h"
@@ -100,6 +101,7 @@ PlanOutcome MakePlan(const RunArgs& given, int64_t pieces, int64_t shortest,
   args.input.input =
       args.input.input.rfind("demo:", 0) == 0 ? args.input.input : Absolute(args.input.input);
   args.chain.script = Absolute(args.chain.script);
+  args.audio = Absolute(args.audio);
   args.host.module = Absolute(args.host.module);
 
   int64_t frames = -1;
@@ -234,7 +236,15 @@ void JoinPlan(const PlannedRun& run, const std::string& planPath, const std::str
   if (differing > 0)
     Note(host, std::to_string(differing) + " of " + std::to_string(records.size() - 1) +
                    " cuts show a frame unlike the single run's (" + CarriedNote(run.plan) + ")");
-  const std::vector<int64_t> counts = JoinSegmentFiles(files, output, *kind);
+  std::vector<std::string> soundNotes;
+  const SoundArgs soundArgs{run.args.input.input, !run.args.input.raw.empty(), run.args.audio,
+                            run.args.noAudio};
+  CheckSoundArgs(soundArgs, output);
+  // The whole input's sound: no edit list reaches a plan.
+  std::unique_ptr<AudioStreams> sound =
+      OpenSound(soundArgs, output, std::nullopt, Rational{25, 1}, soundNotes);
+  for (const std::string& note : soundNotes) Note(host, note);
+  const std::vector<int64_t> counts = JoinSegmentFiles(files, output, *kind, std::move(sound));
   for (size_t k = 0; k < counts.size(); ++k) {
     if (counts[k] >= 0 && counts[k] != records[k].frames) {
       std::remove(output.c_str());

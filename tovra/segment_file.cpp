@@ -80,6 +80,8 @@ JsonValue PlanToJson(const PlannedRun& run) {
   json.Set("script", a.chain.script);
   json.Set("auto_convert", a.chain.autoConvert);
   json.Set("field_order", a.fieldOrder);
+  json.Set("audio", a.audio);
+  json.Set("no_audio", a.noAudio);
   json.Set("host", HostToJson(a.host));
   JsonValue encoder = JsonValue::Object();
   encoder.Set("codec", a.encoder.codec);
@@ -129,6 +131,8 @@ PlannedRun PlanFromJson(const JsonValue& json) {
   a.chain.script = json["script"].AsString("script");
   a.chain.autoConvert = json["auto_convert"].AsBool("auto_convert");
   a.fieldOrder = json["field_order"].AsString("field_order");
+  a.audio = json["audio"].AsString("audio");
+  a.noAudio = json["no_audio"].AsBool("no_audio");
   a.host = HostFromJson(json["host"]);
   const JsonValue& encoder = json["encoder"];
   a.encoder.codec = encoder["codec"].AsString("codec");

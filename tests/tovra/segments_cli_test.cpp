@@ -1,7 +1,7 @@
 // Runs cut into segments give the frames of a run in one piece: `--jobs 8` against `--jobs 1`
-// on an MPEG-2 transport stream and a DV file, through the filters with history, file mode and
-// frame removal; the plan, GNU parallel and join give the file `--jobs 4` gives; joins refuse
-// incomplete segments; inputs that cannot be cut run in one piece.
+// on an MPEG-2 transport stream and a DV file, both with sound, through the filters with
+// history, file mode and frame removal; the plan, GNU parallel and join give the file `--jobs 4`
+// gives; joins refuse incomplete segments; inputs that cannot be cut run in one piece.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -36,18 +36,19 @@ class Segments : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string pattern = (fs::temp_directory_path() / "tovra-segments-XXXXXX").string();
     directory_ = mkdtemp(pattern.data());
-    // Interlaced MPEG-2 with B-frames and a key frame every 12; PAL DV, every frame a key frame.
-    haveFfmpeg_ = Shell(
-                      "ffmpeg -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 3 -vf "
-                      "noise=alls=12:allf=t -pix_fmt yuv420p -c:v mpeg2video -g 12 -bf 2 -flags "
-                      "+ilme+ildct -f mpegts in.ts") &&
-                  Shell(
-                      "ffmpeg -v error -y -f lavfi -i testsrc2=size=720x576:rate=25 -t 2 -pix_fmt "
-                      "yuv420p -c:v dvvideo -frames:v 30 in.dv") &&
-                  Shell(
-                      "ffmpeg -v error -y -f lavfi -i testsrc2=size=176x144:rate=25 -t 2 -vf "
-                      "\"select=not(eq(n\\,10))\" -fps_mode passthrough -c:v ffv1 gap.mkv");
-    std::ofstream(directory_ / "ranges.txt") << "0 20 1\n21 37 3\n38 52 2\n53 74 4\n";
+    // Interlaced MPEG-2 with B-frames and a key frame every 12; PAL DV, every frame a key frame;
+    // both with sound.
+    const std::string sound = "-f lavfi -i sine=frequency=440:sample_rate=48000 ";
+    haveFfmpeg_ =
+        Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 " + sound +
+              "-t 2 -vf noise=alls=12:allf=t -pix_fmt yuv420p -c:v mpeg2video -g 12 -bf 2 "
+              "-flags +ilme+ildct -c:a mp2 -f mpegts in.ts") &&
+        Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=720x576:rate=25 " + sound +
+              "-t 1.2 -pix_fmt yuv420p -c:v dvvideo -ac 2 -c:a pcm_s16le in.dv") &&
+        Shell(
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=176x144:rate=25 -t 2 -vf "
+            "\"select=not(eq(n\\,10))\" -fps_mode passthrough -c:v ffv1 gap.mkv");
+    std::ofstream(directory_ / "ranges.txt") << "0 12 1\n13 25 3\n26 37 2\n38 49 4\n";
   }
   static void TearDownTestSuite() { fs::remove_all(directory_); }
 
@@ -64,9 +65,9 @@ class Segments : public ::testing::Test {
     outcome.err = ReadAll(directory_ / ".stderr");
     return outcome;
   }
-  // Every frame's hash with its timestamp and duration, as FFmpeg decodes the file.
+  // Every frame's hash with its timestamp and duration, the sound's too, as FFmpeg decodes them.
   static std::string FrameHashes(const std::string& name) {
-    if (!Shell("ffmpeg -v error -y -i " + name + " -f framemd5 .hashes")) return "";
+    if (!Shell("ffmpeg -v error -y -i " + name + " -map 0 -f framemd5 .hashes")) return "";
     return ReadAll(directory_ / ".hashes");
   }
   static fs::path File(const std::string& name) { return directory_ / name; }

@@ -42,7 +42,7 @@ bool SameParameters(const AVCodecParameters& a, const AVCodecParameters& b) {
 }
 
 std::vector<int64_t> JoinEncoded(const std::vector<std::string>& files, const std::string& output,
-                                 const std::string& temporary) {
+                                 const std::string& temporary, AudioStreams* sound) {
   std::vector<int64_t> counts;
   OutputContext out;
   AVStream* outStream = nullptr;
@@ -89,6 +89,7 @@ std::vector<int64_t> JoinEncoded(const std::vector<std::string>& files, const st
       if (avio_open(&out.context->pb, temporary.c_str(), AVIO_FLAG_WRITE) < 0)
         throw OutputError("cannot create " + output);
       out.opened = true;
+      if (sound) sound->AddTo(out.context);
       if ((result = avformat_write_header(out.context, nullptr)) < 0)
         throw OutputError("cannot write " + output + ": " + AvErrorText(result));
     } else if (!SameParameters(*firstParameters, *inStream->codecpar)) {
@@ -109,12 +110,14 @@ std::vector<int64_t> JoinEncoded(const std::vector<std::string>& files, const st
       ++packets;
       if ((result = av_interleaved_write_frame(out.context, packet)) < 0)
         throw OutputError("cannot write " + output + ": " + AvErrorText(result));
+      if (sound) sound->WriteUntil(av_rescale_q(framesBefore + packets, frameTime, {1, 1000000}));
     }
     if (result != AVERROR_EOF) throw InputError(file + ": cannot read: " + AvErrorText(result));
     counts.push_back(packets);
     framesBefore += packets;
   }
   if (out.context) {
+    if (sound) sound->Finish(av_rescale_q(framesBefore, frameTime, {1, 1000000}));
     const int result = av_write_trailer(out.context);
     if (result < 0) throw OutputError("cannot write " + output + ": " + AvErrorText(result));
     avio_closep(&out.context->pb);
@@ -148,12 +151,13 @@ std::streamoff Y4mHeaderLength(const std::string& file, std::string& header) {
 }  // namespace
 
 std::vector<int64_t> JoinSegmentFiles(const std::vector<std::string>& files,
-                                      const std::string& output, OutputKind kind) {
+                                      const std::string& output, OutputKind kind,
+                                      std::unique_ptr<AudioStreams> sound) {
   if (files.empty()) throw InputError("no segment files to join");
   if (IsEncodedOutput(kind)) {
     const std::string temporary = TemporaryNameFor(output);
     try {
-      std::vector<int64_t> counts = JoinEncoded(files, output, temporary);
+      std::vector<int64_t> counts = JoinEncoded(files, output, temporary, sound.get());
       MoveIntoPlace(temporary, output);
       return counts;
     } catch (...) {
