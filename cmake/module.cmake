@@ -46,6 +46,10 @@ if(WIN32)
   target_compile_options(tovra_core PRIVATE -mstackrealign)
 endif()
 
+# The same code as a static library, for programs that call a filter's own classes directly.
+add_library(tovra_filters STATIC $<TARGET_OBJECTS:tovra_core>)
+target_include_directories(tovra_filters PUBLIC ${PROJECT_SOURCE_DIR})
+
 add_library(Filtres_TOVRA SHARED $<TARGET_OBJECTS:tovra_core>)
 set_target_properties(Filtres_TOVRA PROPERTIES PREFIX "" OUTPUT_NAME "Filtres_TOVRA" SUFFIX ".vdf"
                                                LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}

@@ -75,6 +75,18 @@ class TOVRA_IVTC : public VDXVideoFilter {
     uint32_t flags;
   };
 
+  // Told every group as it is decided: the five frames' evidence (field match and match previous
+  // as the decision left them) and the decision. For tools that show what IVTC saw.
+  class Observer {
+   public:
+    virtual void GroupDecided(uint32_t firstFrame, const Evidence* const (&frames)[5],
+                              const GroupDecision& decision) = 0;
+
+   protected:
+    ~Observer() = default;
+  };
+  Observer* observer = nullptr;  // not owned; null for none
+
  private:
   void Restart(uint32_t first);
   void FreeAll();

@@ -214,6 +214,11 @@ void TOVRA_IVTC::Decide(uint32_t g) {
                                 settings.disableDeinterlace, settings.invertPolarity};
   decision = DecideGroup(flags, totals, slots, groupState, options);
   for (int p = 0; p < 5; ++p) evidence[(g + p) % kSlots].flags = flags[p];
+  if (observer) {
+    const Evidence* frames[5];
+    for (int p = 0; p < 5; ++p) frames[p] = &evidence[(g + p) % kSlots];
+    observer->GroupDecided(firstFrame + g, frames, decision);
+  }
 
   if (settings.manualMode) {
     const GroupPlan manual =
