@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format git
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-matplotlib
-  libcli11-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev libswresample-dev ffmpeg
+  libcli11-dev libcairo2-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libavfilter-dev libswresample-dev ffmpeg
   clang libclang-rt-14-dev
   dpkg-dev
   g++-mingw-w64-i686

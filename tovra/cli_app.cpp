@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "host/host_error.h"
+#include "tovra/analyze_command.h"
 #include "tovra/chain.h"
 #include "tovra/chain_pipeline.h"
 #include "tovra/cli_commands.h"
@@ -32,6 +33,7 @@ constexpr const char* kDescription =
 constexpr const char* kFooter = R"TEXT(Examples:
   tovra demo
   tovra list
+  tovra analyze -i telecined.mkv -o ivtc.csv --plot ivtc.svg
   tovra describe -f "remove frames" -c "Config(3, 1 , 5)"
   tovra configure -i clip.mp4 -f "field shift" --frame 100 --script chain.vcf
   tovra run -i clip.mp4 -f "remove frames" -c "Config(3, 1 , 5)" -o clip.mkv
@@ -335,6 +337,27 @@ int RunCommandLine(int argc, char** argv) {
   AddEncoderOptions(jobsCommand, jobs.encoder, jobsCodecOptions);
   AddHostOptions(jobsCommand, jobs.host);
 
+  AnalyzeArgs analyze;
+  CLI::App* analyzeCommand = app.add_subcommand(
+      "analyze", "Write IVTC's measurements, flags and decisions per frame, and plot them");
+  AddInputOptions(analyzeCommand, analyze.run.input);
+  analyzeCommand
+      ->add_option("-c,--config", analyze.run.configCalls, "IVTC's settings: 'Config(...)'")
+      ->expected(1)
+      ->take_all();
+  analyzeCommand
+      ->add_option("-o,--output", analyze.output,
+                   "The measurements: .csv (a row per frame) or .json (frames and groups)")
+      ->required();
+  analyzeCommand->add_option("--plot", analyze.plot,
+                             "Also draw a timeline: .png or .svg (field differences, comb "
+                             "totals, dropped and deinterlaced frames)");
+  analyzeCommand
+      ->add_option("--cpu", analyze.run.host.cpu,
+                   "Processor features reported to IVTC: auto, none, or a list of mmx,isse,sse2")
+      ->default_val("auto");
+  analyzeCommand->add_flag("-q,--quiet", analyze.run.host.quiet, "No progress or summary");
+
   std::string helpTopic;
   CLI::App* helpCommand =
       app.add_subcommand("help", "Explain chains, formats, scripts or jobs: tovra help TOPIC");
@@ -358,6 +381,7 @@ int RunCommandLine(int argc, char** argv) {
   const std::string help = CommandName(app);
   try {
     if (app.got_subcommand(helpCommand)) return HelpCommand(helpTopic, stdout);
+    if (app.got_subcommand(analyzeCommand)) return AnalyzeCommand(analyze, stderr);
     if (app.got_subcommand(list)) return ListCommand(listHost, stdout);
     if (app.got_subcommand(describeCommand)) return DescribeCommand(describe, stdout);
     if (app.got_subcommand(runCommand)) {
