@@ -1,6 +1,11 @@
 #include "tovra/analyze_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -32,6 +37,14 @@ void WriteText(const std::string& path, const std::string& text) {
   }
 }
 
+// A file that could not be written is found before the clip is read, not after.
+void CheckWritable(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::string name = folder.empty() ? "." : folder.string();
+  if (access(name.c_str(), W_OK) != 0)
+    throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 int AnalyzeCommand(const AnalyzeArgs& args, FILE* report) {
@@ -41,6 +54,9 @@ int AnalyzeCommand(const AnalyzeArgs& args, FILE* report) {
   const std::string plotKind = ExtensionOf(args.plot);
   if (!args.plot.empty() && plotKind != "png" && plotKind != "svg")
     throw UsageError("--plot: cannot tell the kind of '" + args.plot + "' (.png or .svg)");
+
+  CheckWritable(args.output);
+  if (!args.plot.empty()) CheckWritable(args.plot);
 
   const IvtcAnalysis analysis = AnalyzeIvtc(args.run);
   WriteText(args.output, kind == "csv" ? IvtcCsv(analysis) : IvtcJson(analysis));

@@ -225,6 +225,8 @@ TEST_F(TovraAnalyze, MistakesGiveOneLineAndNoFile) {
       {"-i demo:telecine -o ivtc.csv --plot ivtc.gif", 2, "--plot: cannot tell the kind"},
       {"-i demo:telecine -o ivtc.csv -c 'Config(1, 2)'", 2, "IVTC"},
       {"-i nosuch.mkv -o ivtc.csv", 1, "nosuch.mkv"},
+      {"-i demo:telecine -o ivtc.csv --plot no/ivtc.svg", 1,
+       "cannot write no/ivtc.svg: No such file or directory"},
       {"-i demo:telecine --format rgb24 -o ivtc.csv", 2, "--format: unknown format 'rgb24'"},
   };
   for (const Case& c : cases) {
