@@ -13,6 +13,7 @@ intptr_t QtDialogServices::RunTemplate(const DialogTemplate& shape, WindowHandle
                                        DialogProcedure procedure, intptr_t creationParameter) {
   if (procedure == nullptr) return -1;
   TemplateDialog dialog(shape, procedure, *this, owner_);
+  dialog.opened = opened_;
   return dialog.RunModal(creationParameter);
 }
 

@@ -3,6 +3,8 @@
 // HostedDesktop(services).Handle() to Configure as the parent window.
 #pragma once
 
+#include <functional>
+
 #include "platform/hosted_dialogs.h"
 
 class QWidget;
@@ -12,6 +14,11 @@ class QtDialogServices final : public HostedDialogServices {
  public:
   // Dialogs open over `owner` (null: a top-level dialog).
   explicit QtDialogServices(QWidget* owner = nullptr) : owner_(owner) {}
+
+  // Runs for every dialog once it is on screen (the host opens its preview beside it, say).
+  void SetOpenedHandler(std::function<void(TemplateDialog&)> handler) {
+    opened_ = std::move(handler);
+  }
 
   // The Qt window of a dialog handle these services gave out, or null.
   TemplateDialog* DialogOf(WindowHandle window) const;
@@ -36,4 +43,5 @@ class QtDialogServices final : public HostedDialogServices {
 
  private:
   QWidget* owner_;
+  std::function<void(TemplateDialog&)> opened_;
 };

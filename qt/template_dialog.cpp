@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <cmath>
+#include <cstring>
 
 #include "platform/headless_dialog.h"
 
@@ -59,11 +60,20 @@ bool Checkable(ControlKind kind) {
 
 }  // namespace
 
+bool HasShowPreviewButton(const DialogTemplate& shape) {
+  for (const ControlTemplate& control : shape.controls)
+    if (control.kind == ControlKind::PushButton && control.text != nullptr &&
+        std::strcmp(control.text, "Show Preview") == 0)
+      return true;
+  return false;
+}
+
 TemplateDialog::TemplateDialog(const DialogTemplate& shape, DialogProcedure procedure,
                                HostedDialogServices& services, QWidget* parent)
     : QDialog(parent), shape_(shape), procedure_(procedure), window_{HostedWindow(services), this} {
   setWindowTitle(QString::fromUtf8(shape.caption != nullptr ? shape.caption : ""));
-  setModal(true);
+  // Modal to its owner only, so that the host's preview window beside it takes the mouse too.
+  setWindowModality(Qt::WindowModal);
   BuildControls();
 }
 
@@ -145,6 +155,8 @@ intptr_t TemplateDialog::RunModal(intptr_t creationParameter) {
   Send(DialogInit, reinterpret_cast<uintptr_t>(FirstFocusable()), creationParameter);
   if (!ended_) {
     if (QWidget* focus = FirstFocusable()) focus->setFocus();
+    show();
+    if (opened) opened(*this);
     looping_ = true;
     exec();
     looping_ = false;

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "platform/hosted_dialogs.h"
 
 class QWidget;
+
+// Whether the template has its own "Show Preview" button.
+bool HasShowPreviewButton(const DialogTemplate& shape);
 
 class TemplateDialog final : public QDialog {
  public:
@@ -42,6 +46,8 @@ class TemplateDialog final : public QDialog {
   void SetTextOf(WindowHandle control, const char* text);
 
   void* userData = nullptr;
+  // Runs once the dialog is on screen, before the user's turn.
+  std::function<void(TemplateDialog&)> opened;
 
  protected:
   // Escape and the close box send Cancel, which the dialog procedure may act on.

@@ -12,6 +12,7 @@
 #include "platform/hosted_dialogs.h"
 #include "qt/preview_window.h"
 #include "qt/qt_dialog_services.h"
+#include "qt/template_dialog.h"
 #include "tovra/chain_pipeline.h"
 #include "tovra/cli_commands.h"
 #include "tovra/cli_errors.h"
@@ -96,13 +97,6 @@ int ConfigureCommand(const ConfigureArgs& args, FILE* out) {
   }
   if (args.host.hostApi < 12) format = XRGB8888;
 
-  // A program that has its own application object already (a test) keeps it.
-  static int argc = 1;
-  static char name[] = "tovra";
-  static char* argv[] = {name, nullptr};
-  std::optional<QApplication> application;
-  if (QApplication::instance() == nullptr) application.emplace(argc, argv);
-
   HostSession session = OpenHostSession(args.host);
   ChainArgs chainArgs = args.chain;
   if (!scriptExists) chainArgs.script.clear();
@@ -151,6 +145,13 @@ int ConfigureCommand(const ConfigureArgs& args, FILE* out) {
   chainInput.frameCount = info.frameCount;
   const ColorInfo color{info.colorSpace, info.colorRange};
 
+  // Everything that can be refused has been: only now is there a window system to open.
+  // A program that has its own application object already (a test) keeps it.
+  static int argc = 1;
+  static char name[] = "tovra";
+  static char* argv[] = {name, nullptr};
+  std::optional<QApplication> application;
+  if (QApplication::instance() == nullptr) application.emplace(argc, argv);
   QtDialogServices services;
   FilterChain* chain = nullptr;
   // Every redraw runs the chain from the clip's start, so that filters with history see the
@@ -194,6 +195,10 @@ int ConfigureCommand(const ConfigureArgs& args, FILE* out) {
   chain->Describe(chainInput, spacing, args.chain.autoConvert);
   preview.SetFrameCount(chain->output().frameCount);
 
+  // A dialog without a "Show Preview" button of its own shows the clip from the start.
+  services.SetOpenedHandler([&preview](TemplateDialog& dialog) {
+    if (!HasShowPreviewButton(dialog.shape())) preview.togglePreview(dialog.Handle());
+  });
   HostedDesktop desktop(services);
   HostedFilter& filter = chain->filter(target.link);
   const bool accepted = filter.Configure(desktop.Handle()) == 0;

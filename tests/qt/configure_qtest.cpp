@@ -1,10 +1,14 @@
 // tovra configure on the offscreen platform: the dialog opened over a demo clip and driven as a
 // user would, the script line printed on OK, the script written or updated, nothing changed on
 // Cancel, and the preview window showing the clip before and after the chain.
+#include <sys/wait.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -163,6 +167,57 @@ class ConfigureTest : public QObject {
     });
     QVERIFY(drawn);
     QCOMPARE(problem, QString());
+  }
+
+  // A dialog without a "Show Preview" button of its own opens with the preview beside it.
+  void previewOpensBesideDialogsWithoutItsButton() {
+    tovra::ConfigureArgs args;
+    args.chain.items = {{'f', "wide"}};
+    args.input.format = "xrgb8888";
+    bool shown = false;
+    QString problem;
+    Configure(args, [&](TemplateDialog& dialog) {
+      PreviewWindow* preview = OpenPreview();
+      shown = preview != nullptr && preview->isVisible() && preview->renders() == 1;
+      if (preview != nullptr) problem = preview->Problem();
+      ClickInQt(dialog, ControlCancel, std::nullopt);
+    });
+    QVERIFY(shown);
+    QCOMPARE(problem, QString());
+  }
+
+  // Mistakes are one line and their exit code, and never open a dialog.
+  void mistakesGiveOneLine() {
+    struct Case {
+      const char* environment;
+      const char* arguments;
+      int code;
+      const char* message;
+    };
+    const Case cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", "-i demo:telecine -f wide", 1,
+         "tovra: configure opens a dialog and needs a display"},
+        {"env QT_QPA_PLATFORM=offscreen", "-i demo:telecine -f interlacemotion", 2,
+         "tovra: InterlaceMotion v2.1.0 has no configuration dialog"},
+        {"env QT_QPA_PLATFORM=offscreen", "-i - -f wide", 2,
+         "tovra: configure reads the clip again for every preview"},
+        {"env QT_QPA_PLATFORM=offscreen", "-i demo:telecine", 2,
+         "tovra: no filter to configure (-f NAME)"},
+        {"env QT_QPA_PLATFORM=offscreen", "-i demo:telecine -f wide -f median --script s.vcf", 2,
+         "tovra: with --script the chain in front of the filter comes from the script"},
+    };
+    const std::string err = (folder_ / "err.txt").string();
+    for (const Case& c : cases) {
+      const std::string command = std::string(c.environment) +
+                                  " '" TOVRA_PROGRAM_PATH "' configure --module '" TOVRA_MODULE_PATH
+                                  "' " +
+                                  c.arguments + " < /dev/null > /dev/null 2> '" + err + "'";
+      const int status = std::system(command.c_str());
+      const std::string message = Contents(err);
+      QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == c.code, command.c_str());
+      QVERIFY2(message.rfind(c.message, 0) == 0, message.c_str());
+      QCOMPARE(std::count(message.begin(), message.end(), '\n'), std::ptrdiff_t{1});
+    }
   }
 
  private:

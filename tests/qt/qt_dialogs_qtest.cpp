@@ -57,6 +57,18 @@ int ConfigureInQt(tovra::HostedFilter& filter, QtDialogServices& services,
   return answer;
 }
 
+// Counts the notices that a modal window blocks the watched one.
+class BlockWatch final : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowBlocked) ++count;
+    return false;
+  }
+};
+
 }  // namespace
 
 class QtDialogsTest : public QObject {
@@ -169,6 +181,10 @@ class QtDialogsTest : public QObject {
     tovra::HostedFilter instance(*host_, definition, &preview);
     int rendersWhileShown = 0;
     bool besideTheDialog = false;
+    // The dialog must not block the preview's slider: Qt tells a window it blocks.
+    BlockWatch blocked;
+    int blockedByDialog = -1;
+    preview.installEventFilter(&blocked);
     QString shownCaption, hiddenCaption;
     ConfigureInQt(instance, services, [&](TemplateDialog& dialog) {
       const int button = PreviewButtonOf(dialog.shape());
@@ -178,6 +194,7 @@ class QtDialogsTest : public QObject {
       QVERIFY(preview.isVisible());
       besideTheDialog = preview.x() > dialog.frameGeometry().right();
       shownCaption = previewButton->text();
+      blockedByDialog = blocked.count;  // later, the file chooser may block it for a while
       const int opened = preview.renders();
       ActInQt(dialog, EveryControlOnce(dialog.shape(), false), 0, chosenFile_);
       rendersWhileShown = preview.renders() - opened;
@@ -191,6 +208,7 @@ class QtDialogsTest : public QObject {
       ClickInQt(dialog, ControlOk, std::nullopt);
     });
     QVERIFY(besideTheDialog);
+    QCOMPARE(blockedByDialog, 0);
     QVERIFY(rendersWhileShown > 0);
     QCOMPARE(shownCaption, QStringLiteral("Hide Preview"));
     QCOMPARE(hiddenCaption, QStringLiteral("Show Preview"));
