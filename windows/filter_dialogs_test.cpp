@@ -24,6 +24,7 @@
 #include "filters/telecine/ivtc_controls.h"
 #include "filters/telecine/ivtc_manual_controls.h"
 #include "host/tovra_host.h"
+#include "tests/dialogs/template_actions.h"
 #include "tests/golden/module_under_test.h"
 #include "windows/dialog_driver.h"
 
@@ -730,6 +731,46 @@ TEST(WindowsFilterDialogs, FieldShiftRedrawsOnModesAndTakesTheFileInFileMode) {
             0);
   EXPECT_EQ(shift.filter.ScriptLine(), "Config(4, 1, \"C:\\\\clips\\\\shift.txt\")");
   EXPECT_EQ(shift.filter.SettingsLine(), " File mode : C:\\clips\\shift.txt");
+}
+
+const DialogOutcome kDialogOutcomes[] = {
+#include "tests/dialogs/dialog_outcomes.inc"
+};
+
+// Every dialog driven with its template's own actions ends with the settings the headless
+// dialogs end with (tests/dialogs/dialog_outcomes_test.cpp), and so the Qt ones.
+TEST(WindowsFilterDialogs, EveryDialogEndsAsTheHeadlessOneDoes) {
+  const std::string file = WindowsTempFile("ranges.txt");
+  std::ofstream(file) << "0 9 1\n";
+  for (const DialogOutcome& want : kDialogOutcomes) {
+    SCOPED_TRACE(std::string(want.filter) + (want.finalButton == kOk ? " OK" : " Cancel"));
+    const DialogTemplate* shape = FindDialogTemplate(want.templateId);
+    ASSERT_NE(shape, nullptr);
+    tovra::RecordingPreview preview;
+    Instance instance(want.filter, &preview);
+    ConfigureWhileDriving(instance.filter, shape->caption, [&](DialogDriver& d) {
+      for (const UserAction& action : EveryControlOnce(*shape, true)) {
+        if (!d.Enabled(action.controlId)) continue;  // greyed: the user cannot act on it
+        const ControlTemplate* control = shape->Find(action.controlId);
+        if (action.kind == UserAction::Type) {
+          d.Type(action.controlId, action.text);
+        } else if (IsOwnButton(*control) && !IsPreviewButton(*control)) {
+          d.ClickAndGoOn(action.controlId);
+          FileChooser chooser(d.window());
+          ASSERT_NE(chooser.window, nullptr);
+          chooser.Choose(file);
+          EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
+        } else {
+          d.Click(action.controlId);
+        }
+      }
+      d.Click(want.finalButton);
+    });
+    EXPECT_EQ(ReplacedAll(instance.filter.ScriptLine(), ScriptEscaped(file), "<FILE>"),
+              want.script);
+    EXPECT_EQ(ReplacedAll(instance.filter.SettingsLine(), file, "<FILE>"), want.settings);
+  }
+  DeleteFileA(file.c_str());
 }
 
 }  // namespace

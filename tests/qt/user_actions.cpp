@@ -8,58 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <cstring>
 
 #include "qt/template_dialog.h"
-
-namespace {
-
-bool IsPreviewButton(const ControlTemplate& control) {
-  return control.kind == ControlKind::PushButton && control.text != nullptr &&
-         std::strcmp(control.text, "Show Preview") == 0;
-}
-
-bool IsOwnButton(const ControlTemplate& control) {
-  return control.kind == ControlKind::PushButton && control.id != ControlOk &&
-         control.id != ControlCancel && control.id != kUnaddressedControl;
-}
-
-}  // namespace
-
-std::vector<UserAction> EveryControlOnce(const DialogTemplate& shape, bool withPreviewButton) {
-  std::vector<UserAction> actions;
-  for (const ControlTemplate& control : shape.controls) {
-    if (control.id == kUnaddressedControl) continue;
-    switch (control.kind) {
-      case ControlKind::CheckBox:
-      case ControlKind::RadioButton:
-        actions.push_back({UserAction::Click, control.id, {}});
-        break;
-      case ControlKind::Edit:
-        actions.push_back({UserAction::Type, control.id, kTypedDigit});
-        break;
-      case ControlKind::PushButton:
-        if (IsOwnButton(control) && (withPreviewButton || !IsPreviewButton(control)))
-          actions.push_back({UserAction::Click, control.id, {}});
-        break;
-      default:
-        break;
-    }
-  }
-  return actions;
-}
-
-int PreviewButtonOf(const DialogTemplate& shape) {
-  for (const ControlTemplate& control : shape.controls)
-    if (IsPreviewButton(control)) return control.id;
-  return 0;
-}
-
-bool HasBrowseButton(const DialogTemplate& shape) {
-  for (const ControlTemplate& control : shape.controls)
-    if (IsOwnButton(control) && !IsPreviewButton(control)) return true;
-  return false;
-}
 
 void ActingUser::Drive(HeadlessDialog& dialog) {
   for (const UserAction& action : actions_) {

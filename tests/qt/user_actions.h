@@ -1,35 +1,16 @@
-// A user's turn in a configuration dialog, worked out from the dialog's template alone (so a
-// dialog added later is covered as it is): every check box and radio button clicked, a digit
-// typed into every edit, every other button clicked (Browse, "Show Preview"), then OK or
-// Cancel. The same actions run on the headless dialogs (ActingUser) and on the Qt ones
-// (ActInQt), with the file chooser answered alike.
+// The actions of tests/dialogs/template_actions.h done on the headless dialogs (ActingUser)
+// and on the Qt ones (ActInQt), with the file chooser answered alike.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog_templates.h"
 #include "platform/headless_dialog.h"
+#include "tests/dialogs/template_actions.h"
 
 class QDialog;
 class TemplateDialog;
-
-struct UserAction {
-  enum Kind { Click, Type };
-  Kind kind;
-  int controlId;
-  std::string text;  // typed text
-};
-
-// One keystroke per edit, so that both dialog systems send the same number of notices.
-inline constexpr const char* kTypedDigit = "7";
-
-std::vector<UserAction> EveryControlOnce(const DialogTemplate& shape, bool withPreviewButton);
-// The id of the template's "Show Preview" button, or 0.
-int PreviewButtonOf(const DialogTemplate& shape);
-// Whether the template has a button that is neither OK, Cancel nor "Show Preview" (Browse).
-bool HasBrowseButton(const DialogTemplate& shape);
 
 // The headless user doing `actions`, then clicking `finalButton`.
 class ActingUser final : public HeadlessUser {
