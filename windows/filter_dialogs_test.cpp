@@ -754,10 +754,13 @@ TEST(WindowsFilterDialogs, EveryDialogEndsAsTheHeadlessOneDoes) {
         const ControlTemplate* control = shape->Find(action.controlId);
         if (action.kind == UserAction::Type) {
           d.Type(action.controlId, action.text);
-        } else if (IsOwnButton(*control) && !IsPreviewButton(*control)) {
+        } else if (IsBrowseButton(*control)) {
+          // A button click counts only in the active window, which a chooser closed a moment
+          // ago may not have given back yet.
+          SetForegroundWindow(d.window());
           d.ClickAndGoOn(action.controlId);
           FileChooser chooser(d.window());
-          ASSERT_NE(chooser.window, nullptr);
+          ASSERT_NE(chooser.window, nullptr) << want.filter << " button " << action.controlId;
           chooser.Choose(file);
           EXPECT_TRUE(tovra::windows::WaitUntilClosed(chooser.window));
         } else {

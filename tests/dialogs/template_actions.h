@@ -1,8 +1,8 @@
 // A user's turn in a configuration dialog worked out from its template alone, so that a dialog
 // added later is covered as it is: every check box and radio button clicked, a digit typed into
-// every edit, every other button clicked (Browse, and "Show Preview" when asked), in template
-// order, then OK or Cancel. The headless, Qt and Win32 dialog tests all run these actions and
-// must end with the same settings (tests/dialogs/dialog_outcomes.inc).
+// every edit, every other button clicked (Browse, Default, and "Show Preview" when asked), in
+// template order, then OK or Cancel. The headless, Qt and Win32 dialog tests all run these actions
+// and must end with the same settings (tests/dialogs/dialog_outcomes.inc).
 #pragma once
 
 #include <cstring>
@@ -56,10 +56,15 @@ inline int PreviewButtonOf(const DialogTemplate& shape) {
   return 0;
 }
 
-// Whether the template has a button that is neither OK, Cancel nor "Show Preview" (Browse).
+// The button that opens the text-file chooser.
+inline bool IsBrowseButton(const ControlTemplate& control) {
+  return control.kind == ControlKind::PushButton && control.text != nullptr &&
+         std::strcmp(control.text, "Browse") == 0;
+}
+
 inline bool HasBrowseButton(const DialogTemplate& shape) {
   for (const ControlTemplate& control : shape.controls)
-    if (IsOwnButton(control) && !IsPreviewButton(control)) return true;
+    if (IsBrowseButton(control)) return true;
   return false;
 }
 
