@@ -18,26 +18,17 @@
 #include <thread>
 #include <vector>
 
+#include "tests/tovra/tovra_program.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using Outcome = tovra::testing::ProgramOutcome;
+using tovra::testing::ReadAll;
+using tovra::testing::WriteAll;
 
 // A 16x16 4:2:0 Y4M stream of `frames` frames.
 std::string Y4m(int frames) {
@@ -46,40 +37,11 @@ std::string Y4m(int frames) {
   return text;
 }
 
-class TovraFaults : public ::testing::Test {
+class TovraFaults : public tovra::testing::TovraProgramTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovra-faults-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
     WriteAll(File("in.y4m"), Y4m(23));
     WriteAll(File("cut.y4m"), Y4m(23).substr(0, 1000));
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  // Runs tovra in the test's directory; `arguments` are shell words. `stdinFrom` and `stdoutTo`
-  // are shell redirections' targets (stdout empty: a file the outcome reads back).
-  Outcome Tovra(const std::string& arguments, const std::string& stdinFrom = "/dev/null",
-                const std::string& stdoutTo = "") {
-    const std::string out = stdoutTo.empty() ? ".stdout" : stdoutTo;
-    const std::string command = "cd '" + directory_.string() + "' && '" TOVRA_PROGRAM_PATH "' " +
-                                arguments + " < '" + stdinFrom + "' > '" + out + "' 2> .stderr";
-    Outcome outcome;
-    const int status = std::system(command.c_str());
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (stdoutTo.empty()) outcome.out = ReadAll(File(".stdout"));
-    outcome.err = ReadAll(File(".stderr"));
-    fs::remove(File(".stdout"));
-    fs::remove(File(".stderr"));
-    return outcome;
-  }
-
-  fs::path File(const std::string& name) const { return directory_ / name; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   // One line on standard error that starts with "tovra: " + `message`, and the exit code.
@@ -88,8 +50,6 @@ class TovraFaults : public ::testing::Test {
     EXPECT_EQ(outcome.err.rfind("tovra: " + message, 0), 0u) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
   }
-
-  fs::path directory_;
 };
 
 TEST_F(TovraFaults, FullDiskUnwritableFolderOrCutSourceLeaveNothing) {

@@ -21,71 +21,31 @@ extern "C" {
 
 #include "host/tovra_host.h"
 #include "platform/frame_records.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tovra;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = tovra::testing::ProgramOutcome;
+using tovra::testing::HaveFfmpeg;
+using tovra::testing::ReadAll;
+using tovra::testing::WriteAll;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class TovraProgram : public ::testing::Test {
+class TovraProgram : public tovra::testing::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovra-cli-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   // Runs tovra in the test's directory; `arguments` are shell words. Standard input is the
   // file `input`, or a pipe from it.
   Outcome Tovra(const std::string& arguments, const std::string& input = "/dev/null",
-                bool throughPipe = false) {
+                bool throughPipe = false) const {
     const std::string program = "'" TOVRA_PROGRAM_PATH "' " + arguments;
-    const std::string command =
-        "cd '" + directory_.string() + "' && " +
-        (throughPipe ? "cat '" + input + "' | " + program : program + " < '" + input + "'") +
-        " > .stdout 2> .stderr";
-    Outcome outcome;
-    const int status = std::system(command.c_str());
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadAll(directory_ / ".stdout");
-    outcome.err = ReadAll(directory_ / ".stderr");
-    fs::remove(directory_ / ".stdout");
-    fs::remove(directory_ / ".stderr");
-    return outcome;
+    return Capture(throughPipe ? "cat '" + input + "' | " + program
+                               : program + " < '" + input + "'");
   }
-
-  static bool HaveFfmpeg() { return std::system("ffmpeg -version > /dev/null 2>&1") == 0; }
-  bool Ffmpeg(const std::string& arguments) {
-    const std::string command =
-        "cd '" + directory_.string() + "' && ffmpeg -v error -y " + arguments;
-    return std::system(command.c_str()) == 0;
+  bool Ffmpeg(const std::string& arguments) const {
+    return Shell("ffmpeg -v error -y " + arguments) == 0;
   }
-
-  fs::path File(const std::string& name) const { return directory_ / name; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path directory_;
 };
 
 // Packets of the video stream, its frame rate, codec, pixel format and field order, as

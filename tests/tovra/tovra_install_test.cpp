@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/scratch_directory.h"
 #include "tovra/cli_host.h"
 #include "tovra/help_topics.h"
 
@@ -35,34 +36,21 @@ TEST(ModulePath, BesideTheProgramFirstThenTheInstalledFolder) {
   }
 }
 
-class InstalledTovra : public ::testing::Test {
+class InstalledTovra : public tovra::testing::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovra-install-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   // Runs `program arguments` in the test's directory; returns the exit code, fills out and err.
   int Run(const fs::path& program, const std::string& arguments, std::string& out,
-          std::string& err) {
-    const std::string command = "cd '" + directory_.string() + "' && '" + program.string() + "' " +
-                                arguments + " > .out 2> .err";
-    const int status = std::system(command.c_str());
-    out = Read(directory_ / ".out");
-    err = Read(directory_ / ".err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          std::string& err) const {
+    const tovra::testing::ProgramOutcome outcome =
+        Capture("'" + program.string() + "' " + arguments);
+    out = outcome.out;
+    err = outcome.err;
+    return outcome.code;
   }
-  static std::string Read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), {});
-  }
-
-  fs::path directory_;
 };
 
 TEST_F(InstalledTovra, FindsTheModuleInLibTovraAndTakesModuleOverAnything) {
-  const fs::path bin = directory_ / "prefix/bin", lib = directory_ / "prefix/lib/tovra";
+  const fs::path bin = File("prefix/bin"), lib = File("prefix/lib/tovra");
   fs::create_directories(bin);
   fs::create_directories(lib);
   fs::copy_file(TOVRA_PROGRAM_PATH, bin / "tovra");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 extern "C" {
@@ -16,14 +17,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "tests/support/scratch_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string err;
-};
+using Outcome = tovra::testing::ProgramOutcome;
 
 // What a written file holds: its video frames and where its picture and first sound stream
 // begin and end (seconds), its field order and its other streams.
@@ -109,8 +109,7 @@ Streams Read(const fs::path& path) {
 class TovraSound : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "tovra-sound-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
+    directory_ = std::make_unique<tovra::testing::ScratchDirectory>();
     // Two seconds of each, made from ffmpeg's test sources.
     haveFixtures_ = Ffmpeg(
                         "-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=frequency=440:"
@@ -121,29 +120,21 @@ class TovraSound : public ::testing::Test {
                         "sample_rate=48000 -t 2 -pix_fmt yuv420p -c:v dvvideo -c:a pcm_s16le -ac 2 "
                         "capture.avi");
   }
-  static void TearDownTestSuite() { fs::remove_all(directory_); }
+  static void TearDownTestSuite() { directory_.reset(); }
   void SetUp() override {
     if (!haveFixtures_) GTEST_SKIP() << "ffmpeg cannot make the test captures";
   }
 
   static bool Ffmpeg(const std::string& arguments) {
-    const std::string command =
-        "cd '" + directory_.string() + "' && ffmpeg -v error -y " + arguments + " > /dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return directory_->Shell("ffmpeg -v error -y " + arguments + " > /dev/null 2>&1") == 0;
   }
   static Outcome Tovra(const std::string& arguments) {
-    const std::string command = "cd '" + directory_.string() + "' && '" TOVRA_PROGRAM_PATH "' " +
-                                arguments + " < /dev/null > /dev/null 2> .stderr";
-    const int status = std::system(command.c_str());
-    Outcome run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream file(directory_ / ".stderr");
-    run.err.assign(std::istreambuf_iterator<char>(file), {});
-    return run;
+    return directory_->Capture("'" TOVRA_PROGRAM_PATH "' " + arguments + " < /dev/null",
+                               "/dev/null");
   }
-  static fs::path File(const std::string& name) { return directory_ / name; }
+  static fs::path File(const std::string& name) { return directory_->File(name); }
 
-  static inline fs::path directory_;
+  static inline std::unique_ptr<tovra::testing::ScratchDirectory> directory_;
   static inline bool haveFixtures_ = false;
 };
 

@@ -13,35 +13,23 @@
 
 #include "host/tovra_host.h"
 #include "tests/host/loaded_module.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), {});
-}
+using tovra::testing::ReadAll;
 
-class VhsIIIProgram : public ::testing::Test {
+class VhsIIIProgram : public tovra::testing::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovra-vhs-iii-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   // Runs tovra in the test's directory; answers its exit code, its messages in `errors`.
-  int Tovra(const std::string& arguments, std::string* errors) {
-    const std::string command = "cd '" + directory_.string() + "' && '" TOVRA_PROGRAM_PATH "' " +
-                                arguments + " < /dev/null > /dev/null 2> .stderr";
-    const int status = std::system(command.c_str());
-    *errors = ReadAll(directory_ / ".stderr");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int Tovra(const std::string& arguments, std::string* errors) const {
+    const tovra::testing::ProgramOutcome outcome =
+        Capture("'" TOVRA_PROGRAM_PATH "' " + arguments + " < /dev/null", "/dev/null");
+    *errors = outcome.err;
+    return outcome.code;
   }
-  fs::path File(const std::string& name) const { return directory_ / name; }
-
-  fs::path directory_;
 };
 
 // A Y4M file's header line and frame pictures.

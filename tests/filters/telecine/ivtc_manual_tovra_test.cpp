@@ -12,35 +12,16 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/scratch_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 64, kHeight = 48, kFilmFrames = 16;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-class TelecineRoundTrip : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovra-ivtc-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  int Shell(const std::string& command) const {
-    const int status = std::system(("cd '" + directory_.string() + "' && " + command).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::path File(const std::string& name) const { return directory_ / name; }
-
-  fs::path directory_;
-};
+using tovra::testing::ReadAll;
+using TelecineRoundTrip = tovra::testing::ScratchDirectoryTest;
 
 struct Case {
   const char* what;
@@ -56,7 +37,7 @@ struct Case {
 };
 
 TEST_F(TelecineRoundTrip, IvtcManualAndRemoveFramesGiveBackTheFilmFrames) {
-  if (Shell("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  if (!tovra::testing::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   const size_t rgb = size_t{kWidth} * kHeight * 4, yuv = size_t{kWidth} * kHeight * 3 / 2;
   const Case cases[] = {
       {"top field first, phase 2", "bgr0", "xrgb8888", rgb, "telecine", 0, "0 99999 2", 0, 0, 16},

@@ -12,34 +12,16 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/scratch_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 64, kHeight = 48, kFilmFrames = 32;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-class IvtcRoundTrip : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovra-ivtc-auto-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-  int Shell(const std::string& command) const {
-    const int status = std::system(("cd '" + directory_.string() + "' && " + command).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::path File(const std::string& name) const { return directory_ / name; }
-
-  fs::path directory_;
-};
+using tovra::testing::ReadAll;
+using IvtcRoundTrip = tovra::testing::ScratchDirectoryTest;
 
 struct Format {
   const char* ffmpeg;
@@ -48,7 +30,7 @@ struct Format {
 };
 
 TEST_F(IvtcRoundTrip, IvtcAndRemoveFramesGiveBackTheFilmFrames) {
-  if (Shell("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  if (!tovra::testing::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   const size_t pixels = size_t{kWidth} * kHeight;
   const Format formats[] = {{"bgr0", "xrgb8888", pixels * 4},
                             {"yuyv422", "yuyv", pixels * 2},

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/scratch_directory.h"
 #include "tovra/io/raw_video.h"
 #include "tovra/io/video_convert.h"
 #include "tovra/io/video_file.h"
@@ -20,25 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "tovra-io-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDirectory() { fs::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(path_), {}));
-  }
-
- private:
-  fs::path path_;
-};
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using ::tovra::testing::ScratchDirectory;
+using ::tovra::testing::WriteAll;
 
 TEST(Y4mHeader, WritesBackTheInputHeaderWithWhatTheChainChanged) {
   struct Case {
@@ -153,7 +137,7 @@ TEST(VideoFormat, RatesFormatsAndRawShapesReadAsTyped) {
 }
 
 TEST(Y4mReader, ReadsFramesAndNamesTheDamage) {
-  TempDirectory directory;
+  ScratchDirectory directory;
   const std::string header = "YUV4MPEG2 W4 H2 F25:1 Ip C420jpeg\n";
   const std::string picture =
       "ABCDEFGH"
@@ -174,7 +158,7 @@ TEST(Y4mReader, ReadsFramesAndNamesTheDamage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);
     const std::string path = directory.File("in.y4m");
-    WriteFile(path, header + c.body);
+    WriteAll(path, header + c.body);
     ASSERT_TRUE(LooksLikeY4m(path));
     Y4mSource source(path, {.padding = 3});
     int frames = 0;
@@ -192,14 +176,14 @@ TEST(Y4mReader, ReadsFramesAndNamesTheDamage) {
     }
     EXPECT_EQ(frames, c.frames);
   }
-  WriteFile(directory.File("not.y4m"), "RIFF....AVI LIST");
+  WriteAll(directory.File("not.y4m"), "RIFF....AVI LIST");
   EXPECT_FALSE(LooksLikeY4m(directory.File("not.y4m")));
   EXPECT_THROW(Y4mSource(directory.File("not.y4m"), {}), InputError);
   EXPECT_THROW(Y4mSource(directory.File("missing.y4m"), {}), InputError);
 }
 
 TEST(RawVideo, FramesPassBitExactIntoAnyPitchAndTruncationIsAnError) {
-  TempDirectory directory;
+  ScratchDirectory directory;
   for (const int32_t format : {XRGB8888, YUYV, UYVY, Y8, YUV444Planar, YUV422Planar, YUV420Planar,
                                YUV411Planar, YUV410Planar}) {
     SCOPED_TRACE(ChainFormatName(format));
@@ -207,7 +191,7 @@ TEST(RawVideo, FramesPassBitExactIntoAnyPitchAndTruncationIsAnError) {
     std::string bytes(2 * frameBytes + 1, '\0');  // two frames and one byte of a third
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 37 + 11);
     const std::string path = directory.File("in.raw");
-    WriteFile(path, bytes);
+    WriteAll(path, bytes);
     RawSource source(path, {5, 3, format, {25, 1}}, {.padding = 4, .misalign = 3});
     EXPECT_EQ(source.info().frameCount, 2);
     for (int n = 0; n < 2; ++n) {
@@ -246,7 +230,7 @@ TEST(RawVideo, FramesPassBitExactIntoAnyPitchAndTruncationIsAnError) {
 }
 
 TEST(OutputFile, OnlyACommittedFileAppearsUnderItsName) {
-  TempDirectory directory;
+  ScratchDirectory directory;
   const std::string target = directory.File("out.y4m");
   {
     OutputFile file(target);
@@ -255,14 +239,14 @@ TEST(OutputFile, OnlyACommittedFileAppearsUnderItsName) {
     EXPECT_TRUE(fs::exists(file.writingPath()));
     EXPECT_FALSE(fs::exists(target));
   }
-  EXPECT_EQ(directory.Entries(), 0u);  // abandoned: the temporary file is gone too
+  EXPECT_EQ(directory.Names().size(), 0u);  // abandoned: the temporary file is gone too
   {
     OutputFile file(target);
     file.Write("done", 4);
     file.Commit();
   }
   EXPECT_EQ(fs::file_size(target), 4u);
-  EXPECT_EQ(directory.Entries(), 1u);
+  EXPECT_EQ(directory.Names().size(), 1u);
   EXPECT_THROW(OutputFile(directory.File("no/such/dir/out.y4m")), OutputError);
 }
 
