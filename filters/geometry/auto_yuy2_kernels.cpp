@@ -55,4 +55,5 @@ void InitAutoYuy2Kernels(AutoYuy2Kernels& kernels, const CpuFeatures& cpu) {
   FillWeighAdaptive<Paint>(kernels);
   kernels.judge = &JudgeRow;
   if (cpu.sse2) InitAutoYuy2KernelsSse2(kernels);
+  if (cpu.avx2) InitAutoYuy2KernelsAvx2(kernels);
 }

@@ -105,3 +105,4 @@ struct AutoYuy2Kernels {
 // Plain routines, then each processor path's replacements in ascending order.
 void InitAutoYuy2Kernels(AutoYuy2Kernels& kernels, const CpuFeatures& cpu);
 void InitAutoYuy2KernelsSse2(AutoYuy2Kernels& kernels);
+void InitAutoYuy2KernelsAvx2(AutoYuy2Kernels& kernels);

@@ -1,10 +1,9 @@
 // AVX2 twins of the SSE2 noise filters of VHS III, sixteen 16-bit samples per register, with
 // the same saturating sums and the same single-precision reciprocal division (see
 // vhs_iii_sse2.cpp for why it gives the division table's floor). The unpacks and packs work
-// within each 128-bit half, so every sample comes back where it was.
+// within each 128-bit half, so every sample comes back where it was. No shared inline code is
+// used here, lest a copy built with AVX2 serve the other paths.
 #include <immintrin.h>
-
-#include <algorithm>
 
 #include "filters/noise/vhs_iii_kernels.h"
 
@@ -17,7 +16,7 @@ inline void Store(int16_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<
 
 // Levels as 16-bit lanes: differences never pass ±16320, so larger levels are all alike.
 inline __m256i LevelLanes(int32_t level) {
-  return _mm256_set1_epi16(static_cast<int16_t>(std::min<int32_t>(level, 32767)));
+  return _mm256_set1_epi16(static_cast<int16_t>(level < 32767 ? level : 32767));
 }
 
 struct Lanes {
