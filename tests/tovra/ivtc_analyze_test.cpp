@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "filters/telecine/ivtc_decision.h"
+#include "tests/support/scratch_directory.h"
 #include "tovra/ivtc_analysis.h"
 #include "tovra/ivtc_plot.h"
 #include "tovra/ivtc_report.h"
@@ -24,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovra;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), {});
-}
+using tovra::testing::ReadAll;
 
 std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
   std::vector<std::vector<std::string>> rows;
@@ -131,25 +129,14 @@ bool TagsBalance(const std::string& xml) {
   return open.empty();
 }
 
-class TovraAnalyze : public ::testing::Test {
+class TovraAnalyze : public tovra::testing::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovra-analyze-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
+  int Tovra(const std::string& arguments, std::string* err = nullptr) const {
+    const tovra::testing::ProgramOutcome outcome =
+        Capture("'" TOVRA_PROGRAM_PATH "' " + arguments, "/dev/null");
+    if (err) *err = outcome.err;
+    return outcome.code;
   }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  int Tovra(const std::string& arguments, std::string* err = nullptr) {
-    const std::string command = "cd '" + directory_.string() + "' && '" TOVRA_PROGRAM_PATH "' " +
-                                arguments + " > /dev/null 2> .err";
-    const int status = std::system(command.c_str());
-    if (err) *err = ReadAll(directory_ / ".err");
-    fs::remove(directory_ / ".err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::path File(const std::string& name) const { return directory_ / name; }
-
-  fs::path directory_;
 };
 
 // demo:telecine shows film frames A B C D as top fields A B B C D, bottom fields A B C D D:
@@ -235,7 +222,7 @@ TEST_F(TovraAnalyze, MistakesGiveOneLineAndNoFile) {
     EXPECT_EQ(Tovra(std::string("analyze ") + c.arguments, &err), c.code);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_TRUE(fs::is_empty(directory_));
+    EXPECT_TRUE(fs::is_empty(Path()));
   }
 }
 

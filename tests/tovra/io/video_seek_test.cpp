@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
+#include "tests/support/scratch_directory.h"
 #include "tovra/io/frame_hash.h"
 #include "tovra/io/video_input.h"
 
@@ -20,8 +22,7 @@ namespace fs = std::filesystem;
 class SeekFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "tovra-seek-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
+    directory_ = std::make_unique<::tovra::testing::ScratchDirectory>();
     const std::string source = "-f lavfi -i testsrc2=size=176x144:rate=25 -t 4 -pix_fmt yuv420p ";
     haveFfmpeg_ =
         Make(source + "-c:v mpeg2video -g 12 -bf 2 -f mpegts " + File("clip.ts")) &&
@@ -30,11 +31,11 @@ class SeekFiles : public ::testing::Test {
         Make(source + "-vf \"select=not(eq(n\\,10))\" -fps_mode passthrough -c:v ffv1 " +
              File("gap.mkv"));
   }
-  static void TearDownTestSuite() { fs::remove_all(directory_); }
+  static void TearDownTestSuite() { directory_.reset(); }
   static bool Make(const std::string& arguments) {
     return std::system(("ffmpeg -v error -y " + arguments).c_str()) == 0;
   }
-  static std::string File(const std::string& name) { return (directory_ / name).string(); }
+  static std::string File(const std::string& name) { return directory_->File(name).string(); }
 
   // Hashes of the frames from `first` on, at most `count`.
   static std::vector<uint64_t> Hashes(const std::string& path, int64_t first, int64_t count,
@@ -50,7 +51,7 @@ class SeekFiles : public ::testing::Test {
     return hashes;
   }
 
-  static inline fs::path directory_;
+  static inline std::unique_ptr<::tovra::testing::ScratchDirectory> directory_;
   static inline bool haveFfmpeg_ = false;
 };
 
