@@ -22,6 +22,7 @@
 #include "frame/module_state.h"
 #include "host/host_context.h"
 #include "tests/filters/deinterlace/deinterlace_model.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/temp_path.h"
 
 namespace {
@@ -459,34 +460,7 @@ TEST(DeinterlaceStart, FileModeReadsTheRangeFileWithModes0To4) {
   std::filesystem::remove(bad);
 }
 
-// An allocator that runs out of memory at one chosen allocation and keeps what is held.
-class FailingAllocator {
- public:
-  explicit FailingAllocator(int failAt) {
-    failAt_ = failAt;
-    made_ = 0;
-    held_.clear();
-    previous_ = SetAllocatorForTesting(&kAllocator);
-  }
-  ~FailingAllocator() { SetAllocatorForTesting(previous_); }
-  static const std::set<void*>& held() { return held_; }
-
- private:
-  static void* AllocateOrFail(size_t bytes) {
-    if (made_++ == failAt_) return nullptr;
-    void* allocation = std::malloc(bytes);
-    held_.insert(allocation);
-    return allocation;
-  }
-  static void Release(void* allocation) {
-    EXPECT_EQ(held_.erase(allocation), 1u) << "freed a buffer it did not hold";
-    std::free(allocation);
-  }
-  static constexpr AllocatorForTesting kAllocator{&AllocateOrFail, &Release};
-  static inline int failAt_ = 0, made_ = 0;
-  static inline std::set<void*> held_;
-  const AllocatorForTesting* previous_;
-};
+using tovra::testing::FailingAllocator;
 
 // Whichever allocation of Start runs out, Start frees everything it had and reports out of
 // memory; the same object then starts and runs once memory suffices.

@@ -15,6 +15,7 @@
 #include "frame/aligned_buffer.h"
 #include "frame/module_state.h"
 #include "host/host_context.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/temp_path.h"
 
 namespace {
@@ -42,33 +43,7 @@ const HostFunctions kHost = [] {
   return host;
 }();
 
-class FailingAllocator {
- public:
-  explicit FailingAllocator(int failAt) {
-    failAt_ = failAt;
-    made_ = 0;
-    held_.clear();
-    previous_ = SetAllocatorForTesting(&kAllocator);
-  }
-  ~FailingAllocator() { SetAllocatorForTesting(previous_); }
-  static const std::set<void*>& held() { return held_; }
-
- private:
-  static void* AllocateOrFail(size_t bytes) {
-    if (made_++ == failAt_) return nullptr;
-    void* allocation = std::malloc(bytes);
-    held_.insert(allocation);
-    return allocation;
-  }
-  static void Release(void* allocation) {
-    EXPECT_EQ(held_.erase(allocation), 1u) << "freed a buffer it did not hold";
-    std::free(allocation);
-  }
-  static constexpr AllocatorForTesting kAllocator{&AllocateOrFail, &Release};
-  static inline int failAt_ = 0, made_ = 0;
-  static inline std::set<void*> held_;
-  const AllocatorForTesting* previous_;
-};
+using tovra::testing::FailingAllocator;
 
 TEST(IvtcManualStart, OutOfMemoryFreesEveryStoreItHad) {
   const std::string path = tovra::testing::UniqueTempPath("ivtc_manual_memory.txt");
