@@ -7,7 +7,7 @@ turn and the best of each kept, timed by the processor time each run used. The p
 (the memory floor) with the benchmark program's Filters/ cases. The results go into README.md
 between the peers markers, as a Markdown table, and into docs/perf/peers.png as a bar chart.
 
-Usage: scripts/compare_peers.py [--build build] [--core N] [--runs 5] [--frames 300]
+Usage: scripts/compare_peers.py [--build build] [--core N] [--runs 3] [--frames 600]
 """
 
 import argparse
@@ -262,8 +262,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--core", type=int, default=os.cpu_count() - 1)
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--frames", type=int, default=300)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--frames", type=int, default=600)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         paths = make_inputs(folder, args.frames)
