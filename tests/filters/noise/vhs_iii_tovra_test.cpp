@@ -14,6 +14,7 @@
 #include "host/tovra_host.h"
 #include "tests/host/loaded_module.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/y4m_frames.h"
 
 namespace {
 
@@ -32,26 +33,9 @@ class VhsIIIProgram : public tovra::testing::ScratchDirectoryTest {
   }
 };
 
-// A Y4M file's header line and frame pictures.
-struct Y4m {
-  std::string header;
-  std::vector<std::string> frames;
-};
-Y4m ReadY4m(const std::string& bytes, size_t frameBytes) {
-  Y4m y4m;
-  size_t at = bytes.find('\n') + 1;
-  y4m.header = bytes.substr(0, at);
-  while (at < bytes.size()) {
-    at = bytes.find('\n', at) + 1;  // FRAME
-    y4m.frames.push_back(bytes.substr(at, frameBytes));
-    at += frameBytes;
-  }
-  return y4m;
-}
-
-int32_t Number(const std::string& header, char tag) {
-  return std::stoi(header.substr(header.find(std::string(" ") + tag) + 2));
-}
+using tovra::testing::Number;
+using tovra::testing::ReadY4m;
+using tovra::testing::Y4m;
 
 constexpr const char* kAllStages =
     "Config(1, 1, 1, 0, 0, 1, 1, 0, 1, 327688, 917524, 6553625, 13107280, 16910340, 84084481)";
