@@ -17,6 +17,9 @@ Build it on the command line with -f and -c, in the order you type them:
 --script FILE reads the chain from a VirtualDub script first; -f and -c add to it
 (see 'tovra help scripts'). 'tovra describe -f NAME -c CALL' prints the settings line
 and the script line a filter ends up with, without touching any video.
+'tovra configure -i CLIP -f NAME' opens the filter's own dialog over the clip, with a
+preview of the chain (it needs a display); OK prints the script line the filter ends
+up with, and --script FILE writes it into that script.
 
 Each filter says which pixel formats it takes. When it refuses the one it is given,
 tovra stops and names the formats it accepts; --format chooses what the chain is fed,
