@@ -134,8 +134,7 @@ int ConfigureCommand(const ConfigureArgs& args, FILE* out) {
                             ScriptStretches(script, source->info(), args.chain.script));
     return source;
   };
-  const std::unique_ptr<VideoSource> probe = openSource();
-  const StreamInfo info = probe->info();
+  const StreamInfo info = openSource()->info();
   StreamFormat chainInput;
   chainInput.format = info.format;
   chainInput.width = info.width;
