@@ -228,6 +228,9 @@ int RunCommandLine(int argc, char** argv) {
   runCommand->add_option("--segment", segment.segment, "The segment of --plan to run")
       ->check(CLI::NonNegativeNumber);
   runCommand->add_flag("--report-progress", segment.reportProgress)->group("");
+  runCommand->add_option("--decoder-threads", segment.decoderThreads)
+      ->check(CLI::Range(0, 256))
+      ->group("");
   AddChainOptions(runCommand, run.chain, runChain);
   std::vector<std::string> codecOptions;
   AddEncoderOptions(runCommand, run.encoder, codecOptions);

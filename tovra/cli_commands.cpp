@@ -175,6 +175,7 @@ struct Job {
   int64_t firstFrame = 0;
   int64_t firstTimestamp = 0;
   int64_t wholeFrames = -1;  // the frame count of the whole input
+  int decoderThreads = 0;
   int64_t skipOutputs = 0;
   int64_t keepOutputs = -1;
   std::function<void(int64_t, const Frame&)> inspect;
@@ -227,6 +228,7 @@ JobResult Execute(const Job& job, const std::vector<std::pair<std::string, std::
   inputOptions.firstFrame = job.firstFrame;
   inputOptions.firstTimestamp = job.firstTimestamp;
   inputOptions.stop = &StopRequested();
+  inputOptions.decoderThreads = job.decoderThreads;
   std::unique_ptr<VideoSource> source = OpenInput(inputOptions);
   // SetFrameRate2 shows the source frames at another rate; the selection is timed at it.
   StreamInfo timeline = source->info();
@@ -562,6 +564,7 @@ int64_t RunSegmentWork(const RunArgs& args, const SegmentWork& work) {
   job.keepOutputs = work.keep;
   job.inspect = work.inspect;
   job.progress = work.progress;
+  job.decoderThreads = work.decoderThreads;
   job.preview.clear();
   job.previewFrame.reset();
   // The sound joins the picture once, when the segments are put together.

@@ -119,6 +119,7 @@ struct SegmentWork {
   int64_t keep = 0;
   std::function<void(int64_t index, const Frame& frame)> inspect;
   std::function<void(int64_t written)> progress;
+  int decoderThreads = 0;  // 0: as many as the machine has
 };
 int64_t RunSegmentWork(const RunArgs& args, const SegmentWork& work);
 

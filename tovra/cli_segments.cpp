@@ -168,7 +168,7 @@ std::string SegmentOutputPath(const PlannedRun& run, const std::string& planPath
 
 // Runs segment `k` of the plan into its file and leaves its record beside it.
 void RunPlannedSegment(const PlannedRun& run, const std::string& planPath, size_t k,
-                       const std::function<void(int64_t)>& progress) {
+                       const std::function<void(int64_t)>& progress, int decoderThreads) {
   const Segment& segment = run.plan.segments[k];
   RunArgs args = run.args;
   args.output = SegmentOutputPath(run, planPath, k);
@@ -190,6 +190,7 @@ void RunPlannedSegment(const PlannedRun& run, const std::string& planPath, size_
     if (index == work.keep) done.next = FrameHashText(FrameHash(frame));
   };
   work.progress = progress;
+  work.decoderThreads = decoderThreads;
   done.frames = RunSegmentWork(args, work);
   if (args.output != "null") WriteJsonFile(record, RecordToJson(done));
 }
@@ -263,10 +264,12 @@ struct Worker {
   std::string pending;  // a progress line not yet complete
 };
 
-Worker StartWorker(const std::string& program, const std::string& planPath, size_t segment) {
+Worker StartWorker(const std::string& program, const std::string& planPath, size_t segment,
+                   int decoderThreads) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   const std::string number = std::to_string(segment);
+  const std::string threads = std::to_string(decoderThreads);
   const pid_t pid = fork();
   if (pid < 0) {
     close(pipeEnds[0]);
@@ -277,9 +280,16 @@ Worker StartWorker(const std::string& program, const std::string& planPath, size
     dup2(pipeEnds[1], STDOUT_FILENO);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    const char* argv[] = {program.c_str(),     "run",       "--plan",
-                          planPath.c_str(),    "--segment", number.c_str(),
-                          "--report-progress", nullptr};
+    const char* argv[] = {program.c_str(),
+                          "run",
+                          "--plan",
+                          planPath.c_str(),
+                          "--segment",
+                          number.c_str(),
+                          "--report-progress",
+                          "--decoder-threads",
+                          threads.c_str(),
+                          nullptr};
     execv(program.c_str(), const_cast<char* const*>(argv));
     _exit(127);
   }
@@ -356,6 +366,9 @@ class ScratchDirectory {
 void RunWorkers(const PlannedRun& run, const std::string& planPath, int jobs,
                 ProgressMeter& meter) {
   const std::string program = ProgramPath();
+  // The workers share the processors: each decoder gets its part of them.
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int decoderThreads = std::max(1, processors / std::max(1, jobs));
   std::vector<Worker> running;
   size_t next = 0, finished = 0;
   int64_t writtenByFinished = 0;
@@ -369,7 +382,7 @@ void RunWorkers(const PlannedRun& run, const std::string& planPath, int jobs,
     while (finished < run.plan.segments.size()) {
       while (!failed && running.size() < static_cast<size_t>(jobs) &&
              next < run.plan.segments.size())
-        running.push_back(StartWorker(program, planPath, next++));
+        running.push_back(StartWorker(program, planPath, next++, decoderThreads));
       if (running.empty()) break;
       std::vector<pollfd> fds;
       for (const Worker& worker : running) fds.push_back({worker.progress, POLLIN, 0});
@@ -460,7 +473,8 @@ int RunSegmentCommand(const SegmentArgs& args) {
       std::fflush(stdout);
     };
   }
-  RunPlannedSegment(run, Absolute(args.plan), static_cast<size_t>(args.segment), progress);
+  RunPlannedSegment(run, Absolute(args.plan), static_cast<size_t>(args.segment), progress,
+                    args.decoderThreads);
   return kExitSuccess;
 }
 

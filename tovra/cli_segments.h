@@ -23,6 +23,7 @@ struct SegmentArgs {
   std::string plan;
   int64_t segment = -1;
   bool reportProgress = false;  // frames written, one number a line on standard output
+  int decoderThreads = 0;       // workers of one machine share its processors
   HostArgs host;                // only quiet counts
 };
 

@@ -118,7 +118,7 @@ std::string AvErrorText(int error) {
 }
 
 DecoderSource::DecoderSource(const std::string& path, std::optional<int32_t> format,
-                             FrameSpacing spacing)
+                             FrameSpacing spacing, int threads)
     : path_(path), spacing_(spacing) {
   auto fail = [&](const std::string& why) {
     avcodec_free_context(&codec_);
@@ -143,7 +143,7 @@ DecoderSource::DecoderSource(const std::string& path, std::optional<int32_t> for
   codec_ = avcodec_alloc_context3(decoder);
   if (!codec_) fail("out of memory");
   avcodec_parameters_to_context(codec_, stream->codecpar);
-  codec_->thread_count = 0;  // as many as the machine has
+  codec_->thread_count = threads;  // 0: as many as the machine has
   result = avcodec_open2(codec_, decoder, nullptr);
   if (result < 0)
     fail("cannot open the " + std::string(decoder->name) + " decoder: " + AvErrorText(result));

@@ -24,7 +24,9 @@ class DecoderSource : public VideoSource {
   // it the stream's own format when it is a chain format, else the nearest. Throws InputError.
   // An error the demuxer logs while reading (a file cut short, damaged packets) fails the read
   // at the end of the input with that message: the frames before it came out, not the whole.
-  DecoderSource(const std::string& path, std::optional<int32_t> format, FrameSpacing spacing);
+  // `threads`: the decoder's threads, 0 for as many as the machine has.
+  DecoderSource(const std::string& path, std::optional<int32_t> format, FrameSpacing spacing,
+                int threads = 0);
   ~DecoderSource() override;
   std::optional<Frame> Next() override;
 

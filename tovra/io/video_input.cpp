@@ -95,7 +95,8 @@ std::unique_ptr<VideoSource> OpenNative(const InputOptions& options, FrameSpacin
     throw InputError("cannot open " + name + ": " + std::strerror(errno));
   if (options.raw) return std::make_unique<RawSource>(name, *options.raw, spacing);
   if (name == "-" || LooksLikeY4m(name)) return std::make_unique<Y4mSource>(name, spacing);
-  auto decoder = std::make_unique<DecoderSource>(name, options.format, spacing);
+  auto decoder =
+      std::make_unique<DecoderSource>(name, options.format, spacing, options.decoderThreads);
   if (options.firstFrame > 0)
     return StartAtFrame(std::move(decoder), options.firstFrame, options.firstTimestamp);
   return decoder;

@@ -28,6 +28,7 @@ struct InputOptions {
   int64_t firstTimestamp = 0;
   // Reading up to firstFrame ends early when this becomes true (the run is being stopped).
   const std::atomic<bool>* stop = nullptr;
+  int decoderThreads = 0;  // 0: as many as the machine has
 };
 
 // Throws InputError for inputs that are missing, unknown or unreadable.
