@@ -72,13 +72,18 @@ void TOVRA_BlurMotion::Run() {
 
   const bool repeats = SampledGroupsEqual(source.data[0], source.pitch[0], previous.data,
                                           static_cast<ptrdiff_t>(rowBytes), groups, rows);
+  // Each row is written out and then replaced by the source row while it is still in the cache.
   if (repeats || !previousRepeated) {
-    for (int32_t y = 0; y < rows; ++y) std::memcpy(destinationRow(y), keptRow(y), rowBytes);
+    for (int32_t y = 0; y < rows; ++y) {
+      std::memcpy(destinationRow(y), keptRow(y), rowBytes);
+      std::memcpy(keptRow(y), sourceRow(y), rowBytes);
+    }
   } else {
     // The kept frame was the last repeat and this one is new: show their average instead.
-    for (int32_t y = 0; y < rows; ++y)
+    for (int32_t y = 0; y < rows; ++y) {
       average(destinationRow(y), sourceRow(y), keptRow(y), rowBytes);
+      std::memcpy(keptRow(y), sourceRow(y), rowBytes);
+    }
   }
   previousRepeated = repeats;
-  for (int32_t y = 0; y < rows; ++y) std::memcpy(keptRow(y), sourceRow(y), rowBytes);
 }

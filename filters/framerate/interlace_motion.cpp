@@ -12,6 +12,10 @@ bool AcceptedFormat(int32_t format) {
   return format == XRGB8888 || format == UYVY || format == YUYV;
 }
 
+// Only the even rows of the kept frame are ever read again (the weave's rows and the sampled
+// rows 0, 4, 8, ...), so only they are kept.
+int32_t StoredRows(int32_t rows) { return (rows + 1) / 2; }
+
 }  // namespace
 
 bool TOVRA_InterlaceMotion::Init() {
@@ -41,7 +45,7 @@ void TOVRA_InterlaceMotion::Start() {
   stored = AlignedBuffer{};
   if (handled && groups > 0 && rows > 0) {
     const uint64_t bytes =
-        uint64_t{4} * static_cast<uint32_t>(groups) * static_cast<uint32_t>(rows);
+        uint64_t{4} * static_cast<uint32_t>(groups) * static_cast<uint32_t>(StoredRows(rows));
     if (bytes > SIZE_MAX / 2 || !Allocate(stored, static_cast<size_t>(bytes)))
       ReportOutOfMemory(hostFunctions);
   }
@@ -56,24 +60,32 @@ void TOVRA_InterlaceMotion::Run() {
   const FramePlanes source = PlanesOf(*activation->source, host);
   const FramePlanes destination = PlanesOf(*activation->destination, host);
   const auto rowBytes = static_cast<size_t>(groups) * 4;
-  auto storedRow = [&](int32_t y) { return stored.data + rowBytes * static_cast<size_t>(y); };
+  // Even row y of the frame is row y / 2 of the kept rows.
+  auto storedRow = [&](int32_t y) { return stored.data + rowBytes * static_cast<size_t>(y / 2); };
   auto sourceRow = [&](int32_t y) { return source.data[0] + source.pitch[0] * y; };
   auto destinationRow = [&](int32_t y) { return destination.data[0] + destination.pitch[0] * y; };
-  auto keepSource = [&] {
-    for (int32_t y = 0; y < rows; ++y) std::memcpy(storedRow(y), sourceRow(y), rowBytes);
-  };
 
   // A frame that does not follow the one before starts again as the first one does.
   const bool first = !clock.Tick(*activation->source).follows;
-  const bool repeat = !first && SampledGroupsEqual(source.data[0], source.pitch[0], stored.data,
-                                                   static_cast<ptrdiff_t>(rowBytes), groups, rows);
+  // The sampled rows are multiples of 4, so half their number counts the kept rows.
+  const bool repeat =
+      !first && SampledGroupsEqual(source.data[0], source.pitch[0], stored.data,
+                                   static_cast<ptrdiff_t>(rowBytes / 2), groups, rows);
   if (first || repeat) {
-    if (first) keepSource();
-    for (int32_t y = 0; y < rows; ++y) std::memcpy(destinationRow(y), sourceRow(y), rowBytes);
-  } else {
-    // A new frame: the kept frame's even rows under the new frame's odd rows.
-    for (int32_t y = 0; y < rows; ++y)
-      std::memcpy(destinationRow(y), (y & 1) == 0 ? storedRow(y) : sourceRow(y), rowBytes);
-    keepSource();
+    for (int32_t y = 0; y < rows; ++y) {
+      std::memcpy(destinationRow(y), sourceRow(y), rowBytes);
+      if (first && (y & 1) == 0) std::memcpy(storedRow(y), sourceRow(y), rowBytes);
+    }
+    return;
+  }
+  // A new frame: the kept frame's even rows under the new frame's odd rows; each kept row is
+  // replaced by the new one once it has been written out.
+  for (int32_t y = 0; y < rows; ++y) {
+    if ((y & 1) == 0) {
+      std::memcpy(destinationRow(y), storedRow(y), rowBytes);
+      std::memcpy(storedRow(y), sourceRow(y), rowBytes);
+    } else {
+      std::memcpy(destinationRow(y), sourceRow(y), rowBytes);
+    }
   }
 }

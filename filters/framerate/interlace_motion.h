@@ -24,7 +24,7 @@ class TOVRA_InterlaceMotion : public VDXVideoFilter {
   bool handled = false;  // a format the filter accepted
   int32_t groups = 0;    // 32-bit groups per row
   int32_t rows = 0;
-  AlignedBuffer stored;  // the last new frame, rows back to back
+  AlignedBuffer stored;  // the even rows of the last new frame, back to back
   FrameClock clock;
 };
 

@@ -91,9 +91,13 @@ TEST(InterlaceMotion, ComparesOnlyEveryFourthGroupOfEveryFourthRow) {
   nearA.At(0, 4, 0) ^= 1;   // group 1 of row 0
   nearA.At(0, 16, 1) ^= 1;  // row 1
   b.FillRandom(2);
-  const std::vector<Frame> outputs = tovra::RunSequence(filter, {a, nearA, b});
+  // A difference in a sampled group of a later sampled row makes a new frame.
+  Frame nearB = b;
+  nearB.At(0, 16, 4) ^= 1;  // group 4 of row 4
+  const std::vector<Frame> outputs = tovra::RunSequence(filter, {a, nearA, b, nearB});
   EXPECT_TRUE(outputs[1].SamePicture(nearA));
   EXPECT_TRUE(outputs[2].SamePicture(Weave(a, b, false)));
+  EXPECT_TRUE(outputs[3].SamePicture(Weave(b, nearB, false)));
 }
 
 TEST(InterlaceMotion, AcceptsRgbAndPackedOnly) {
