@@ -92,13 +92,12 @@ void TOVRA_ChromaShift::Start() {
   if (!handled || mode > ModeUYVY) return;
   const int32_t width = layout.source.width[0];
   if (width <= 0 || layout.source.height[0] <= 0) return;
-  const bool rgb = mode <= ModeXRGB8888;
-  // RGB rows become rows of Y, Cb and Cr; packed rows move through two copies of a row, which
-  // ends in a whole pixel pair even at an odd width.
+  // A packed row ends in a whole pixel pair even at an odd width; its planes move within the
+  // row itself. RGB rows become rows of Y, Cb and Cr.
   pairs = width / 2 + width % 2;
-  const int32_t bytes = rgb ? width : 4 * pairs;
-  if (!Allocate(work[0], bytes, 1) || !Allocate(work[1], bytes, 1) ||
-      (rgb && !Allocate(work[2], bytes, 1))) {
+  if (mode > ModeXRGB8888) return;
+  if (!Allocate(work[0], width, 1) || !Allocate(work[1], width, 1) ||
+      !Allocate(work[2], width, 1)) {
     FreeWorkRows();
     ReportOutOfMemory(hostFunctions);
   }
@@ -160,26 +159,20 @@ void TOVRA_ChromaShift::RunRgb(const FramePlanes& source, const FramePlanes& des
 
 namespace {
 
-// Moves the bytes under `mask` of a packed row by `move.samples` units of `unitBytes` (2 for the
-// luma, 4 for a chroma plane) over the first n units; vacated places take `fill`, the other
-// bytes and the units past n stay.
-void MoveBytes(MergeBytesFn merge, uint8_t* out, const uint8_t* in, size_t rowBytes,
-               int32_t unitBytes, int32_t n, const TOVRA_ChromaShift::Move& move, uint32_t mask,
-               uint32_t fill) {
-  const auto moved = static_cast<size_t>(n - move.samples) * static_cast<size_t>(unitBytes);
+// Moves the bytes under `mask` of a packed row in place by `move.samples` units of `unitBytes`
+// (2 for the luma, 4 for a chroma plane) over the first n units; vacated places take `fill`, the
+// other bytes and the units past n stay.
+void MoveBytes(ShiftMaskedFn shift, uint8_t* row, int32_t unitBytes, int32_t n,
+               const TOVRA_ChromaShift::Move& move, uint32_t mask, uint32_t fill) {
   const auto vacated = static_cast<size_t>(move.samples) * static_cast<size_t>(unitBytes);
-  const size_t used = moved + vacated;
-  std::memcpy(out + used, in + used, rowBytes - used);
-  const size_t fillFrom = move.left ? moved : 0;
-  if (move.left) {
-    merge(out, in, in + vacated, moved, mask);
-  } else {
-    merge(out + vacated, in + vacated, in, moved, mask);
-  }
+  const size_t used = static_cast<size_t>(n) * static_cast<size_t>(unitBytes);
+  shift(row, used, vacated, move.left, mask);
   // The vacated places start on a unit, so the mask and the fill keep their phase.
+  const size_t fillFrom = move.left ? used - vacated : 0;
   for (size_t j = fillFrom; j < fillFrom + vacated; ++j) {
     const auto m = static_cast<uint8_t>(mask >> (8 * (j % 4)));
-    out[j] = static_cast<uint8_t>((in[j] & ~m) | (static_cast<uint8_t>(fill >> (8 * (j % 4))) & m));
+    row[j] =
+        static_cast<uint8_t>((row[j] & ~m) | (static_cast<uint8_t>(fill >> (8 * (j % 4))) & m));
   }
 }
 
@@ -201,7 +194,8 @@ void TOVRA_ChromaShift::RunPacked(const FramePlanes& source, const FramePlanes& 
   const uint32_t crFill = yuyv ? uint32_t{kNeutralChroma} << 24 : uint32_t{kNeutralChroma} << 16;
   const bool lumaMoves = Shifts(moves.luma, width), cbMoves = Shifts(moves.cb, pairs),
              crMoves = Shifts(moves.cr, pairs);
-  // The luma moves alone, or the chroma planes each on their own: at most two passes.
+  // The luma moves alone, or the chroma planes each on their own: at most two passes, each over
+  // the destination row in place.
   struct Pass {
     int32_t unitBytes, units;
     const Move* move;
@@ -215,21 +209,12 @@ void TOVRA_ChromaShift::RunPacked(const FramePlanes& source, const FramePlanes& 
   for (int32_t row = 0; row < layout.source.height[0]; ++row) {
     const uint8_t* in = source.data[0] + source.pitch[0] * row;
     uint8_t* out = destination.data[0] + destination.pitch[0] * row;
-    if (passCount == 0) {
-      if (in != out) std::memcpy(out, in, rowBytes);
-      continue;
-    }
-    // The first pass reads the source row; the last one writes the destination row unless the
-    // frame is worked on in place, where a pass must not read what it has overwritten.
-    const uint8_t* from = in;
+    if (in != out) std::memcpy(out, in, rowBytes);
     for (int p = 0; p < passCount; ++p) {
       const Pass& pass = passes[p];
-      uint8_t* to = p + 1 == passCount && in != out ? out : work[p].data;
-      MoveBytes(kernels.merge, to, from, rowBytes, pass.unitBytes, pass.units, *pass.move,
-                pass.mask, pass.fill);
-      from = to;
+      MoveBytes(kernels.shiftMasked, out, pass.unitBytes, pass.units, *pass.move, pass.mask,
+                pass.fill);
     }
-    if (from != out) std::memcpy(out, from, rowBytes);
   }
 }
 

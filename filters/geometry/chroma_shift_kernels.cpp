@@ -2,16 +2,27 @@
 
 namespace {
 
-void MergeBytes(uint8_t* out, const uint8_t* in, const uint8_t* from, size_t bytes, uint32_t mask) {
-  for (size_t j = 0; j < bytes; ++j) {
-    const auto m = static_cast<uint8_t>(mask >> (8 * (j % 4)));
-    out[j] = static_cast<uint8_t>((in[j] & ~m) | (from[j] & m));
+inline uint8_t Merged(uint8_t kept, uint8_t taken, uint32_t mask, size_t j) {
+  const auto m = static_cast<uint8_t>(mask >> (8 * (j % 4)));
+  return static_cast<uint8_t>((kept & ~m) | (taken & m));
+}
+
+// Each byte is written after the byte it takes from has been read: forwards for a move to the
+// left, backwards for one to the right.
+void ShiftMasked(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask) {
+  if (distance >= bytes) return;
+  if (left) {
+    for (size_t j = 0; j + distance < bytes; ++j)
+      row[j] = Merged(row[j], row[j + distance], mask, j);
+  } else {
+    for (size_t j = bytes; j-- > distance;) row[j] = Merged(row[j], row[j - distance], mask, j);
   }
 }
 
 }  // namespace
 
 void InitChromaShiftKernels(ChromaShiftKernels& kernels, const CpuFeatures& cpu) {
-  kernels.merge = &MergeBytes;
-  InitChromaShiftKernelsSse2(kernels, cpu);
+  kernels.shiftMasked = &ShiftMasked;
+  if (cpu.sse2) kernels.shiftMasked = &ShiftMaskedSse2;
+  if (cpu.avx2) kernels.shiftMasked = &ShiftMaskedAvx2;
 }

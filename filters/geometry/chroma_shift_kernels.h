@@ -1,6 +1,7 @@
-// Row routine of Chroma Shift on packed 4:2:2 rows: the bytes of one plane taken from another
-// place of the row while the others stay. Plain routine in chroma_shift_kernels.cpp, vector one
-// in chroma_shift_sse2.cpp; InitChromaShiftKernels picks it once in Start.
+// Row routines of Chroma Shift. Packed 4:2:2 rows move one plane's bytes within the row itself;
+// the other bytes stay. Plain routines in chroma_shift_kernels.cpp, vector ones in
+// chroma_shift_sse2.cpp and chroma_shift_avx2.cpp; InitChromaShiftKernels picks them once in
+// Start.
 #pragma once
 
 #include <cstddef>
@@ -8,14 +9,17 @@
 
 #include "frame/cpu_features.h"
 
-// out[j] = (in[j] & ~m) | (from[j] & m) over `bytes` bytes, where m is byte j % 4 of `mask`
-// (little-endian): the row's bytes of one plane come from `from`, the others from `in`.
-using MergeBytesFn = void (*)(uint8_t* out, const uint8_t* in, const uint8_t* from, size_t bytes,
-                              uint32_t mask);
+// In place over `bytes` bytes of a row: the bytes under `mask` (byte j % 4 of it, little-endian)
+// take the value found `distance` bytes further on (`left`) or back; the other bytes stay, and
+// so do the `distance` bytes that have nothing to take (at the end or the start of the row).
+using ShiftMaskedFn = void (*)(uint8_t* row, size_t bytes, size_t distance, bool left,
+                               uint32_t mask);
 
 struct ChromaShiftKernels {
-  MergeBytesFn merge;
+  ShiftMaskedFn shiftMasked;
 };
 
 void InitChromaShiftKernels(ChromaShiftKernels& kernels, const CpuFeatures& cpu);
-void InitChromaShiftKernelsSse2(ChromaShiftKernels& kernels, const CpuFeatures& cpu);
+
+void ShiftMaskedSse2(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask);
+void ShiftMaskedAvx2(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask);

@@ -1,5 +1,7 @@
-// Chroma Shift's kernel table in the kernel check: the merge with the luma, Cb and Cr masks of
-// both packed layouts.
+// Chroma Shift's kernel table in the kernel check: the in-place masked shift with the luma, Cb
+// and Cr masks of both packed layouts, both ways, by distances below and above a vector step.
+#include <cstring>
+
 #include "filters/geometry/chroma_shift_kernels.h"
 #include "tests/kernels/kernel_check.h"
 
@@ -9,21 +11,26 @@ using kernel_check::Routine;
 using kernel_check::Rows;
 using K = ChromaShiftKernels;
 
-constexpr kernel_check::Shape kMerge{.inputs = 2};
+constexpr kernel_check::Shape kInPlace{.inputs = 1};
 
-template <uint32_t kMask>
-void Merge(MergeBytesFn f, Rows& r) {
-  f(r.out(0), r.in(0), r.in(1), static_cast<size_t>(r.n), kMask);
+// The routine works in place: the output row starts as a copy of the input.
+template <uint32_t kMask, size_t kDistance, bool kLeft>
+void Shift(ShiftMaskedFn f, Rows& r) {
+  std::memcpy(r.out(0), r.in(0), static_cast<size_t>(r.n));
+  f(r.out(0), static_cast<size_t>(r.n), kDistance, kLeft, kMask);
 }
 
 const kernel_check::Registration kChromaShift{
     "Chroma Shift",
     &InitChromaShiftKernels,
     {
-        Routine("merge YUYV luma", &K::merge, kMerge, Merge<0x00FF00FFu>),
-        Routine("merge UYVY luma", &K::merge, kMerge, Merge<0xFF00FF00u>),
-        Routine("merge YUYV Cb", &K::merge, kMerge, Merge<0x0000FF00u>),
-        Routine("merge UYVY Cr", &K::merge, kMerge, Merge<0x00FF0000u>),
+        Routine("shift YUYV luma left 2", &K::shiftMasked, kInPlace, Shift<0x00FF00FFu, 2, true>),
+        Routine("shift UYVY luma right 14", &K::shiftMasked, kInPlace,
+                Shift<0xFF00FF00u, 14, false>),
+        Routine("shift YUYV Cb left 12", &K::shiftMasked, kInPlace, Shift<0x0000FF00u, 12, true>),
+        Routine("shift YUYV Cb right 4", &K::shiftMasked, kInPlace, Shift<0x0000FF00u, 4, false>),
+        Routine("shift UYVY Cr left 36", &K::shiftMasked, kInPlace, Shift<0x00FF0000u, 36, true>),
+        Routine("shift UYVY Cr right 20", &K::shiftMasked, kInPlace, Shift<0x00FF0000u, 20, false>),
     }};
 
 }  // namespace
