@@ -144,16 +144,11 @@ void TOVRA_ChromaShift::RunRgb(const FramePlanes& source, const FramePlanes& des
     uint8_t* y = work[0].data;
     uint8_t* cb = work[1].data;
     uint8_t* cr = work[2].data;
-    for (int32_t x = 0; x < width; ++x) {
-      const Ycc c = ToYcc(tables, in[4 * x], in[4 * x + 1], in[4 * x + 2]);
-      y[x] = c.y;
-      cb[x] = c.cb;
-      cr[x] = c.cr;
-    }
+    kernels.toYcc(tables, in, y, cb, cr, width);
     MoveRow(y, width, moves.luma);
     MoveRow(cb, width, moves.cb);
     MoveRow(cr, width, moves.cr);
-    for (int32_t x = 0; x < width; ++x) ToBgrx(tables, {y[x], cb[x], cr[x]}, out + 4 * x);
+    kernels.toBgrx(tables, y, cb, cr, out, width);
   }
 }
 

@@ -19,10 +19,25 @@ void ShiftMasked(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_
   }
 }
 
+void ToYccRow(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
+              uint8_t* cr, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    const Ycc c = ToYcc(tables, bgrx[4 * x], bgrx[4 * x + 1], bgrx[4 * x + 2]);
+    y[x] = c.y;
+    cb[x] = c.cb;
+    cr[x] = c.cr;
+  }
+}
+
+void ToBgrxRow(const ChromaShiftTables& tables, const uint8_t* y, const uint8_t* cb,
+               const uint8_t* cr, uint8_t* bgrx, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) ToBgrx(tables, {y[x], cb[x], cr[x]}, bgrx + 4 * x);
+}
+
 }  // namespace
 
 void InitChromaShiftKernels(ChromaShiftKernels& kernels, const CpuFeatures& cpu) {
-  kernels.shiftMasked = &ShiftMasked;
-  if (cpu.sse2) kernels.shiftMasked = &ShiftMaskedSse2;
-  if (cpu.avx2) kernels.shiftMasked = &ShiftMaskedAvx2;
+  kernels = {&ToYccRow, &ToBgrxRow, &ShiftMasked};
+  if (cpu.sse2) kernels = {&ToYccRowSse2, &ToBgrxRowSse2, &ShiftMaskedSse2};
+  if (cpu.avx2) kernels = {&ToYccRowAvx2, &ToBgrxRowAvx2, &ShiftMaskedAvx2};
 }

@@ -1,7 +1,10 @@
-// Vector routine of Chroma Shift: the in-place masked shift of a packed row in 16-byte steps.
+// Vector routines of Chroma Shift: the RGB rows' conversion to YCbCr and back, eight pixels a
+// step, with the tables' integer arithmetic; the in-place masked shift of a packed row in
+// 16-byte steps.
 #include <emmintrin.h>
 
 #include "filters/geometry/chroma_shift_kernels.h"
+#include "filters/geometry/chroma_shift_terms.h"
 
 namespace {
 
@@ -27,7 +30,98 @@ inline uint8_t Merged(uint8_t kept, uint8_t taken, uint32_t mask, size_t j) {
   return static_cast<uint8_t>((kept & ~m) | (taken & m));
 }
 
+// q·i + ⌊(i + h)·m / 65536⌋ on eight 16-bit lanes: the term without its constant and sign.
+inline __m128i Varying(__m128i i, const ChromaShiftTerm& t) {
+  const __m128i product = _mm_mullo_epi16(i, _mm_set1_epi16(t.q));
+  const __m128i fraction =
+      _mm_mulhi_epu16(_mm_add_epi16(i, _mm_set1_epi16(static_cast<int16_t>(t.h))),
+                      _mm_set1_epi16(static_cast<int16_t>(t.m)));
+  return _mm_add_epi16(product, fraction);
+}
+
+inline __m128i Plus(__m128i sum, __m128i i, const ChromaShiftTerm& t) {
+  const __m128i v = Varying(i, t);
+  return t.sign > 0 ? _mm_add_epi16(sum, v) : _mm_sub_epi16(sum, v);
+}
+
+inline __m128i Constant(int32_t value) { return _mm_set1_epi16(static_cast<int16_t>(value)); }
+inline int32_t C(const ChromaShiftTerm& t) { return t.sign * t.c; }
+
+// Sums of three terms stay within 16 bits and are positive; 16-bit lanes wrap alike meanwhile.
+inline __m128i Sum3(__m128i b, __m128i g, __m128i r, const ChromaShiftTerm& fromB,
+                    const ChromaShiftTerm& fromG, const ChromaShiftTerm& fromR) {
+  const __m128i base = Constant(C(fromB) + C(fromG) + C(fromR));
+  return _mm_srli_epi16(Plus(Plus(Plus(base, b, fromB), g, fromG), r, fromR), 5);
+}
+
+inline __m128i LoadLow(const uint8_t* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+inline uint8_t Clamped(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
 }  // namespace
+
+void ToYccRowSse2(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
+                  uint8_t* cr, int32_t width) {
+  const ChromaShiftTerms& t = kChromaShiftTerms;
+  const __m128i low = _mm_set1_epi32(0xFF);
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m128i p0 = Load(bgrx + 4 * x), p1 = Load(bgrx + 4 * x + 16);
+    const __m128i b = _mm_packs_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
+    const __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), low),
+                                      _mm_and_si128(_mm_srli_epi32(p1, 8), low));
+    const __m128i r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), low),
+                                      _mm_and_si128(_mm_srli_epi32(p1, 16), low));
+    const __m128i yy = Sum3(b, g, r, t.yFromB, t.yFromG, t.yFromR);
+    const __m128i bb = Sum3(b, g, r, t.cbFromB, t.cbFromG, t.cbFromR);
+    const __m128i rr = Sum3(b, g, r, t.crFromB, t.crFromG, t.crFromR);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(y + x), _mm_packus_epi16(yy, yy));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + x), _mm_packus_epi16(bb, bb));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + x), _mm_packus_epi16(rr, rr));
+  }
+  for (; x < width; ++x) {
+    const uint8_t b = bgrx[4 * x], g = bgrx[4 * x + 1], r = bgrx[4 * x + 2];
+    y[x] = static_cast<uint8_t>((tables.yFromB[b] + tables.yFromG[g] + tables.yFromR[r]) >> 5);
+    cb[x] = static_cast<uint8_t>((tables.cbFromB[b] + tables.cbFromG[g] + tables.cbFromR[r]) >> 5);
+    cr[x] = static_cast<uint8_t>((tables.crFromB[b] + tables.crFromG[g] + tables.crFromR[r]) >> 5);
+  }
+}
+
+// The sums lie between -8846 and 17119, so the arithmetic shift and the saturating pack give
+// the clamped bytes.
+void ToBgrxRowSse2(const ChromaShiftTables& tables, const uint8_t* y, const uint8_t* cb,
+                   const uint8_t* cr, uint8_t* bgrx, int32_t width) {
+  const ChromaShiftTerms& t = kChromaShiftTerms;
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m128i yy = _mm_unpacklo_epi8(LoadLow(y + x), zero);
+    const __m128i bb = _mm_unpacklo_epi8(LoadLow(cb + x), zero);
+    const __m128i rr = _mm_unpacklo_epi8(LoadLow(cr + x), zero);
+    const __m128i a = Varying(yy, t.rgbFromY);
+    const int32_t base = C(t.rgbFromY);
+    const __m128i r = Plus(_mm_add_epi16(a, Constant(base + C(t.rFromCr))), rr, t.rFromCr);
+    const __m128i g =
+        Plus(Plus(_mm_add_epi16(a, Constant(base + C(t.gFromCb) + C(t.gFromCr))), bb, t.gFromCb),
+             rr, t.gFromCr);
+    const __m128i b = Plus(_mm_add_epi16(a, Constant(base + C(t.bFromCb))), bb, t.bFromCb);
+    const __m128i r8 = _mm_packus_epi16(_mm_srai_epi16(r, 5), zero);
+    const __m128i g8 = _mm_packus_epi16(_mm_srai_epi16(g, 5), zero);
+    const __m128i b8 = _mm_packus_epi16(_mm_srai_epi16(b, 5), zero);
+    const __m128i bg = _mm_unpacklo_epi8(b8, g8), r0 = _mm_unpacklo_epi8(r8, zero);
+    Store(bgrx + 4 * x, _mm_unpacklo_epi16(bg, r0));
+    Store(bgrx + 4 * x + 16, _mm_unpackhi_epi16(bg, r0));
+  }
+  for (; x < width; ++x) {
+    const int32_t a = tables.rgbFromY[y[x]];
+    bgrx[4 * x] = Clamped((a + tables.bFromCb[cb[x]]) >> 5);
+    bgrx[4 * x + 1] = Clamped((a + tables.gFromCb[cb[x]] + tables.gFromCr[cr[x]]) >> 5);
+    bgrx[4 * x + 2] = Clamped((a + tables.rFromCr[cr[x]]) >> 5);
+    bgrx[4 * x + 3] = 0;
+  }
+}
 
 // A step reads both its blocks before it writes; the bytes it takes from lie ahead of (left) or
 // behind (right) every byte written so far. The last, partial step is a whole block overlapping

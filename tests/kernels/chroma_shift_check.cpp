@@ -1,5 +1,6 @@
-// Chroma Shift's kernel table in the kernel check: the in-place masked shift with the luma, Cb
-// and Cr masks of both packed layouts, both ways, by distances below and above a vector step.
+// Chroma Shift's kernel table in the kernel check: the RGB rows to YCbCr and back (a row of n
+// bytes holds n / 4 pixels), and the in-place masked shift with the luma, Cb and Cr masks of
+// both packed layouts, both ways, by distances below and above a vector step.
 #include <cstring>
 
 #include "filters/geometry/chroma_shift_kernels.h"
@@ -12,6 +13,20 @@ using kernel_check::Rows;
 using K = ChromaShiftKernels;
 
 constexpr kernel_check::Shape kInPlace{.inputs = 1};
+constexpr kernel_check::Shape kToYcc{.inputs = 1, .outputs = 3};
+constexpr kernel_check::Shape kToBgrx{.inputs = 3};
+
+const ChromaShiftTables& Tables() {
+  static const ChromaShiftTables tables = [] {
+    ChromaShiftTables t{};
+    BuildChromaShiftTables(t);
+    return t;
+  }();
+  return tables;
+}
+
+void ToYcc(ToYccRowFn f, Rows& r) { f(Tables(), r.in(0), r.out(0), r.out(1), r.out(2), r.n / 4); }
+void ToBgrx(ToBgrxRowFn f, Rows& r) { f(Tables(), r.in(0), r.in(1), r.in(2), r.out(0), r.n / 4); }
 
 // The routine works in place: the output row starts as a copy of the input.
 template <uint32_t kMask, size_t kDistance, bool kLeft>
@@ -24,6 +39,8 @@ const kernel_check::Registration kChromaShift{
     "Chroma Shift",
     &InitChromaShiftKernels,
     {
+        Routine("to YCbCr", &K::toYcc, kToYcc, ToYcc),
+        Routine("to RGB", &K::toBgrx, kToBgrx, ToBgrx),
         Routine("shift YUYV luma left 2", &K::shiftMasked, kInPlace, Shift<0x00FF00FFu, 2, true>),
         Routine("shift UYVY luma right 14", &K::shiftMasked, kInPlace,
                 Shift<0xFF00FF00u, 14, false>),
