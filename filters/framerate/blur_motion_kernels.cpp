@@ -4,17 +4,41 @@
 
 namespace {
 
+// Eight bytes at a time in a 64-bit word: a + b is twice their common bits plus the differing
+// ones, so the halves need no carry between bytes (the mask drops the bit shifted in from the
+// next byte).
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+inline uint64_t Down(uint64_t a, uint64_t b) { return (a & b) + (((a ^ b) >> 1) & kLow7); }
+inline uint64_t Up(uint64_t a, uint64_t b) { return (a | b) - (((a ^ b) >> 1) & kLow7); }
+// The fourth byte of each 32-bit RGB pixel in a little-endian word.
+constexpr uint64_t kFourthBytes = 0xFF000000FF000000ull;
+
+inline uint64_t Word(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+inline void PutWord(uint8_t* p, uint64_t w) { std::memcpy(p, &w, sizeof w); }
+
 void AverageDown(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i]) >> 1);
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) PutWord(out + i, Down(Word(a + i), Word(b + i)));
+  for (; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i]) >> 1);
 }
 
 void AverageUp(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i] + 1) >> 1);
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) PutWord(out + i, Up(Word(a + i), Word(b + i)));
+  for (; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i] + 1) >> 1);
 }
 
 void AverageDownKeepX(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i)
-    out[i] = (i & 3) == 3 ? b[i] : static_cast<uint8_t>((a[i] + b[i]) >> 1);
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    const uint64_t kept = Word(b + i);
+    PutWord(out + i, (Down(Word(a + i), kept) & ~kFourthBytes) | (kept & kFourthBytes));
+  }
+  for (; i < bytes; ++i) out[i] = (i & 3) == 3 ? b[i] : static_cast<uint8_t>((a[i] + b[i]) >> 1);
 }
 
 constexpr BlurMotionKernels kPlain = {&AverageDown, &AverageUp, &AverageDownKeepX,
