@@ -1,5 +1,7 @@
 #include "filters/geometry/chroma_shift_kernels.h"
 
+#include <cstring>
+
 namespace {
 
 inline uint8_t Merged(uint8_t kept, uint8_t taken, uint32_t mask, size_t j) {
@@ -7,16 +9,43 @@ inline uint8_t Merged(uint8_t kept, uint8_t taken, uint32_t mask, size_t j) {
   return static_cast<uint8_t>((kept & ~m) | (taken & m));
 }
 
-// Each byte is written after the byte it takes from has been read: forwards for a move to the
-// left, backwards for one to the right.
+inline uint64_t Word(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+inline void PutWord(uint8_t* p, uint64_t w) { std::memcpy(p, &w, sizeof w); }
+
+// The mask of eight bytes from byte `start` of the row, in a little-endian word.
+inline uint64_t MaskWord(uint32_t mask, size_t start) {
+  const auto turn = static_cast<unsigned>(8 * (start % 4));
+  const uint32_t turned = turn == 0 ? mask : (mask >> turn) | (mask << (32 - turn));
+  return (uint64_t{turned} << 32) | turned;
+}
+
+// Eight bytes at a time in a 64-bit word, each word read before it is written over: forwards
+// for a move to the left, backwards for one to the right.
 void ShiftMasked(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask) {
   if (distance >= bytes) return;
+  const size_t moved = bytes - distance;
   if (left) {
-    for (size_t j = 0; j + distance < bytes; ++j)
-      row[j] = Merged(row[j], row[j + distance], mask, j);
-  } else {
-    for (size_t j = bytes; j-- > distance;) row[j] = Merged(row[j], row[j - distance], mask, j);
+    const uint64_t m = MaskWord(mask, 0);
+    size_t j = 0;
+    for (; j + 8 <= moved; j += 8) {
+      const uint64_t taken = Word(row + j + distance);
+      PutWord(row + j, (Word(row + j) & ~m) | (taken & m));
+    }
+    for (; j < moved; ++j) row[j] = Merged(row[j], row[j + distance], mask, j);
+    return;
   }
+  size_t end = bytes;
+  const uint64_t m = MaskWord(mask, bytes % 4);
+  for (; end >= distance + 8; end -= 8) {
+    const uint64_t taken = Word(row + end - 8 - distance);
+    PutWord(row + end - 8, (Word(row + end - 8) & ~m) | (taken & m));
+  }
+  for (; end > distance; --end)
+    row[end - 1] = Merged(row[end - 1], row[end - 1 - distance], mask, end - 1);
 }
 
 void ToYccRow(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
