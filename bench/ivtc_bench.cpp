@@ -1,7 +1,9 @@
 // IVTC per 4:2:0 frame on a 3:2-telecined clip, plain and with integer SSE and SSE2, at 720x480
-// and 1920x1080 (large-frame mode). FFmpeg's fieldmatch + decimate and the plain frame copy of
-// the same clip run in ivtc_manual_bench.cpp (BM_FFmpegFieldmatchDecimate, BM_IvtcManualFrameCopy),
-// in the same program run. Every iteration takes one source frame.
+// and 1920x1080 (large-frame mode); then IVTC followed by Remove Frames Config(4, 1, 5), the
+// chain that gives back the film as FFmpeg's fieldmatch + decimate does. That one and the plain
+// frame copy of the same clip run in ivtc_manual_bench.cpp (BM_FFmpegFieldmatchDecimate,
+// BM_IvtcManualFrameCopy), in the same program run: --benchmark_filter='Ivtc|Fieldmatch' shows
+// them side by side. Every iteration takes one source frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
@@ -12,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "filters/framerate/remove_frames.h"
 #include "filters/telecine/ivtc.h"
 #include "frame/module_state.h"
 
@@ -89,7 +92,10 @@ void DescribeFrame(FrameBitmap& bitmap, Pixmap& pixmap, PixmapLayout& layout, co
   bitmap.pixmap = &pixmap;
 }
 
-void BM_Ivtc(benchmark::State& state) {
+// Remove Frames after IVTC: IVTC takes every source frame (its lag keeps the host feeding it);
+// Remove Frames names, for each of its output frames, the IVTC frame it passes on, and leaves
+// the pixels alone. `removeFrames` false measures IVTC alone.
+void RunIvtc(benchmark::State& state, bool removeFrames) {
   const Clip& clip =
       ClipOf(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
   gCpuFlags = static_cast<int32_t>(state.range(2));
@@ -118,19 +124,41 @@ void BM_Ivtc(benchmark::State& state) {
   filter.hostFunctions = &host;
   filter.Init();
   filter.Start();
-  uint32_t counter = 0;
+  // Remove Frames works in place on IVTC's output.
+  FilterActivation chained{};
+  chained.source = chained.destination = &destination;
+  TOVRA_RemoveFrames remove;
+  remove.activation = &chained;
+  remove.hostFunctions = &host;
+  remove.settings = {4, 1, 5};
+  if (removeFrames) remove.Start();
+  int64_t counter = 0, passed = 0, outputs = 0;
   for (auto _ : state) {
-    const std::vector<Plane>& input = clip.frames[counter++ % kFrames];
+    const std::vector<Plane>& input = clip.frames[counter % kFrames];
     sourcePixmap.data = const_cast<uint8_t*>(input[0].bytes.data());
     sourcePixmap.data2 = const_cast<uint8_t*>(input[1].bytes.data());
     sourcePixmap.data3 = const_cast<uint8_t*>(input[2].bytes.data());
     filter.Run();
+    const int64_t ivtcFrame = counter++ - TOVRA_IVTC::kLag;  // the frame IVTC just wrote
+    if (removeFrames && ivtcFrame >= 0 &&
+        TOVRA_RemoveFrames::SourceFrame(remove.settings, passed) == ivtcFrame) {
+      remove.Run();
+      ++passed;
+      ++outputs;
+    } else if (!removeFrames && ivtcFrame >= 0) {
+      ++outputs;
+    }
     benchmark::DoNotOptimize(output[0].data());
     benchmark::ClobberMemory();
   }
+  if (removeFrames) remove.End();
   filter.End();
+  state.counters["outputs"] = static_cast<double>(outputs);
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_Ivtc(benchmark::State& state) { RunIvtc(state, false); }
+void BM_IvtcRemoveFrames(benchmark::State& state) { RunIvtc(state, true); }
 
 void Paths(benchmark::internal::Benchmark* b) {
   for (int64_t flags : {0, CpuIntegerSse | CpuSse2}) {
@@ -141,5 +169,6 @@ void Paths(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Ivtc)->Apply(Paths);
+BENCHMARK(BM_IvtcRemoveFrames)->Apply(Paths);
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "filters/deinterlace/comb_map.h"
+
 namespace {
 
 inline uint8_t Clamp(int32_t value) {
@@ -42,7 +44,26 @@ void BuildYuvToRgbTables(YuvToRgbTables& tables) {
     tables.vg[i] = Entry(0.5 - (i - 128) * 0.813 * 64);
     tables.ug[i] = Entry(0.5 - (i - 128) * 0.391 * 64);
     tables.ub[i] = Entry((i - 128) * 2.018 * 64 + 0.5);
+    const int16_t y = tables.y[i];
+    const int16_t yTerms[4] = {y, y, y, 0};
+    const int16_t uTerms[4] = {tables.ub[i], tables.ug[i], 0, 0};
+    const int16_t vTerms[4] = {0, tables.vg[i], tables.vr[i], 0};
+    for (int k = 0; k < 4; ++k) {
+      tables.yTerms[i][k] = yTerms[k];
+      tables.uTerms[i][k] = uTerms[k];
+      tables.vTerms[i][k] = vTerms[k];
+    }
   }
+}
+
+void YuyvToRgbRow(uint8_t* rgb, const uint8_t* packed, int32_t width,
+                  const YuvToRgbTables& tables) {
+  PackedToRgb<0, 1, 2, 3>(rgb, packed, width, tables);
+}
+
+void UyvyToRgbRow(uint8_t* rgb, const uint8_t* packed, int32_t width,
+                  const YuvToRgbTables& tables) {
+  PackedToRgb<1, 0, 3, 2>(rgb, packed, width, tables);
 }
 
 static void AverageRowsDown(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
@@ -54,8 +75,12 @@ void AverageRowsUp(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t byte
 }
 
 void InitIvtcKernels(IvtcKernels& kernels, const CpuFeatures& cpu) {
-  kernels.yuyvToRgb = &PackedToRgb<0, 1, 2, 3>;
-  kernels.uyvyToRgb = &PackedToRgb<1, 0, 3, 2>;
+  kernels.yuyvToRgb = &YuyvToRgbRow;
+  kernels.uyvyToRgb = &UyvyToRgbRow;
+  kernels.differenceRow = &DifferenceRow;
+  kernels.combRow = &MarkCombedRgb32;
+  kernels.sumRow = &SumRow;
+  kernels.fieldDifferenceRow = &FieldDifferenceRow;
   kernels.averageDown = &AverageRowsDown;
   kernels.averageUp = &AverageRowsUp;
   kernels.trilinear = &TrilinearRows;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filters/telecine/ivtc_kernels.h"
+
 // One field of an analysis picture: row i is at first + i * pitch (the picture's pitch doubled).
 struct FieldRows {
   const uint8_t* first;
@@ -22,8 +24,9 @@ inline FieldRows FieldOf(const uint8_t* bottom, ptrdiff_t pitch, bool top, int32
 }
 
 struct WeaveResult {
-  uint64_t total = 0;  // colour bytes of the even difference rows
-  uint64_t comb = 0;   // colour bytes of every difference pixel the cleaned map marks
+  uint64_t total = 0;   // colour bytes of the even difference rows
+  uint64_t comb = 0;    // colour bytes of every difference pixel the cleaned map marks
+  uint64_t bright = 0;  // colour bytes of the difference rows that are >= 128
 };
 
 // Work stores of one weave measurement over `fieldRows` rows of `width` pixels per field.
@@ -33,18 +36,22 @@ struct WeaveWork {
   uint8_t* cleaned;     // the same size
 };
 
-// What the own-field measurement keeps besides the sums; either may be null.
+// What the own-field measurement keeps besides the sums; either may be null. The filter keeps
+// only the count at 128 of the histogram, which `bright` gives without it.
 struct WeaveExtras {
   uint8_t* combPicture;  // 2 * fieldRows rows of 4 * width bytes, packed
   uint32_t* histogram;   // 256 counts: [k] = colour bytes of the difference rows that are >= k
 };
 
-// Weaves A0, B0, A1, B1, ... and measures it with combing threshold `threshold`.
+// Weaves A0, B0, A1, B1, ... and measures it with combing threshold `threshold`, with the row
+// routines of `kernels`.
 WeaveResult MeasureWeave(FieldRows a, FieldRows b, int32_t width, int32_t fieldRows,
-                         uint8_t threshold, const WeaveWork& work, const WeaveExtras& extras);
+                         uint8_t threshold, const WeaveWork& work, const WeaveExtras& extras,
+                         const IvtcKernels& kernels);
 
 // Sum of |a - b| & 0xFC over the three colour bytes of `rows` rows of `width` pixels.
-uint64_t FieldDifference(FieldRows a, FieldRows b, int32_t width, int32_t rows);
+uint64_t FieldDifference(FieldRows a, FieldRows b, int32_t width, int32_t rows,
+                         const IvtcKernels& kernels);
 
 // Rows of each field the measurements cover, and the field rows skipped at each end, for a
 // picture `height` rows high with `linesRemoved` rows per field left out (large-frame pictures

@@ -155,27 +155,27 @@ void TOVRA_IVTC::Measure(uint32_t n) {
   };
 
   FrameMeasures& now = evidence[n % kSlots].measures;
-  uint32_t histogram[256];
   uint8_t* comb = combPictures[n % 2].data;
-  const WeaveResult own =
-      MeasureWeave(field(n, false), field(n, true), w, rows, threshold, stores, {comb, histogram});
+  const WeaveResult own = MeasureWeave(field(n, false), field(n, true), w, rows, threshold, stores,
+                                       {comb, nullptr}, kernels);
   now.ownTotal = own.total;
   now.ownComb = own.comb;
-  now.histogram128 = histogram[128];
+  now.histogram128 = static_cast<uint32_t>(own.bright);
   if (n == 0) return;
 
   const uint32_t p = n - 1;
   FrameMeasures& before = evidence[p % kSlots].measures;
   const bool invert = settings.invertPolarity;
   const WeaveResult cross = MeasureWeave(field(invert ? n : p, false), field(invert ? p : n, true),
-                                         w, rows, threshold, stores, {nullptr, nullptr});
+                                         w, rows, threshold, stores, {nullptr, nullptr}, kernels);
   before.nextTotal = now.prevTotal = cross.total;
   before.nextComb = now.prevComb = cross.comb;
-  before.bottom = now.prevBottom = FieldDifference(field(p, false), field(n, false), w, rows);
-  before.top = now.prevTop = FieldDifference(field(p, true), field(n, true), w, rows);
+  before.bottom = now.prevBottom =
+      FieldDifference(field(p, false), field(n, false), w, rows, kernels);
+  before.top = now.prevTop = FieldDifference(field(p, true), field(n, true), w, rows, kernels);
   // Comb pictures are packed from the window's first row; their even rows are compared.
   before.comb = now.prevCombPicture =
-      FieldDifference({combPictures[p % 2].data, 2 * pitch}, {comb, 2 * pitch}, w, rows);
+      FieldDifference({combPictures[p % 2].data, 2 * pitch}, {comb, 2 * pitch}, w, rows, kernels);
   if (n == 1) {
     before.prevTotal = before.nextTotal;
     before.prevComb = before.nextComb;

@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "filters/deinterlace/comb_map.h"
 
 namespace {
+
+IvtcKernels KernelsFor(const CpuFeatures& cpu) {
+  IvtcKernels kernels{};
+  InitIvtcKernels(kernels, cpu);
+  return kernels;
+}
+const IvtcKernels kPlain = KernelsFor(CpuFeatures{});
 
 constexpr int32_t kWidth = 12, kFieldRows = 8;
 
@@ -28,7 +36,7 @@ struct Weave {
   WeaveResult Measure(uint8_t threshold = 15) {
     return MeasureWeave({a.data(), 4 * kWidth}, {b.data(), 4 * kWidth}, kWidth, kFieldRows,
                         threshold, {difference.data(), map.data(), cleaned.data()},
-                        {comb.data(), histogram});
+                        {comb.data(), histogram}, kPlain);
   }
 };
 
@@ -75,12 +83,50 @@ TEST(IvtcMeasure, CombPictureAndHistogramOfAFullyCombedWeave) {
   EXPECT_EQ(weave.histogram[201], 0u);
 }
 
+TEST(IvtcMeasure, BrightCountIsTheHistogramAt128) {
+  Weave weave;
+  for (size_t i = 0; i < weave.b.size(); ++i)
+    weave.b[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : 118 + i % 23);  // 118 ... 140
+  const WeaveResult result = weave.Measure();
+  EXPECT_GT(weave.histogram[128], 0u);
+  EXPECT_LT(weave.histogram[128], weave.histogram[0]);
+  EXPECT_EQ(result.bright, weave.histogram[128]);
+}
+
+// Every processor path measures a random weave (odd width, fields far apart in memory) to the
+// same sums, comb picture and field differences as the plain routines.
+TEST(IvtcMeasure, EveryPathMeasuresTheSame) {
+  constexpr int32_t kW = 45, kRows = 19;
+  std::mt19937 random(14);
+  std::vector<uint8_t> picture(4 * kW * 2 * kRows);
+  for (uint8_t& byte : picture) byte = static_cast<uint8_t>(random() % 4 == 0 ? random() : 120);
+  const FieldRows a{picture.data(), 8 * kW}, b{picture.data() + 4 * kW, 8 * kW};
+  auto measure = [&](const IvtcKernels& kernels, std::vector<uint8_t>& comb) {
+    std::vector<uint8_t> difference(picture.size()), map(2 * kRows * CombMapStride(kW));
+    std::vector<uint8_t> cleaned = map;
+    const WeaveResult r =
+        MeasureWeave(a, b, kW, kRows, 15, {difference.data(), map.data(), cleaned.data()},
+                     {comb.data(), nullptr}, kernels);
+    return std::vector<uint64_t>{r.total, r.comb, r.bright,
+                                 FieldDifference(a, b, kW, kRows, kernels)};
+  };
+  std::vector<uint8_t> plainComb(picture.size());
+  const std::vector<uint64_t> plain = measure(kPlain, plainComb);
+  EXPECT_GT(plain[1], 0u);
+  const CpuFeatures paths[] = {{false, true, true, false}, {false, true, true, ProcessorHasAvx2()}};
+  for (const CpuFeatures& cpu : paths) {
+    std::vector<uint8_t> comb(picture.size());
+    EXPECT_EQ(measure(KernelsFor(cpu), comb), plain) << cpu.avx2;
+    EXPECT_EQ(comb, plainComb) << cpu.avx2;
+  }
+}
+
 TEST(IvtcMeasure, FieldDifferenceMasksEachColourByteButNotX) {
   const uint8_t a[8] = {10, 20, 30, 40, 0, 0, 0, 0};
   const uint8_t b[8] = {13, 28, 30, 99, 255, 0, 1, 0};
   // |10-13| -> 0, |20-28| -> 8, 0; X ignored; 255 -> 252, 0, 1 -> 0.
-  EXPECT_EQ(FieldDifference({a, 8}, {b, 8}, 2, 1), 8u + 252u);
-  EXPECT_EQ(FieldDifference({a, 0}, {b, 0}, 2, 3), 3 * (8u + 252u));
+  EXPECT_EQ(FieldDifference({a, 8}, {b, 8}, 2, 1, kPlain), 8u + 252u);
+  EXPECT_EQ(FieldDifference({a, 0}, {b, 0}, 2, 3, kPlain), 3 * (8u + 252u));
 }
 
 TEST(IvtcMeasure, AnalysisWindow) {
