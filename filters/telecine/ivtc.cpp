@@ -73,7 +73,8 @@ void TOVRA_IVTC::Start() {
 
   cpu = ReadCpuFeatures(hostFunctions);
   InitIvtcKernels(kernels, cpu);
-  InitAutoYuy2Kernels(plainConversion, CpuFeatures{});  // the analysis picture's plain path
+  // The 4:2:0 conversion's vector rows give its plain bytes, so the analysis picture is the same.
+  InitAutoYuy2Kernels(conversion, cpu);
   largeFrame = videoMode == ModeYUV420Planar && height >= 600 && width >= 800;
   analysisWidth = largeFrame ? kReducedWidth : width;
   analysisHeight = largeFrame ? kReducedHeight : height;

@@ -120,7 +120,7 @@ class TOVRA_IVTC : public VDXVideoFilter {
   bool largeFrame = false;
   CpuFeatures cpu{};
   IvtcKernels kernels{};
-  AutoYuy2Kernels plainConversion{};
+  AutoYuy2Kernels conversion{};
   ChromaWeightTables weightTables{};
   YuvToRgbTables rgbTables{};
 

@@ -93,7 +93,7 @@ void TOVRA_IVTC::Yuv420ToRgb(const uint8_t* luma, const uint8_t* cb, const uint8
                        {-packedBytes, 0, 0}};
   const size_t flagRow = static_cast<size_t>((width + 1) / 2 + 16);
   const ConversionTools tools{
-      &plainConversion,
+      &conversion,
       &weightTables,
       {lineBuffers.data, lineBuffers.data + flagRow, lineBuffers.data + 2 * flagRow}};
   Convert420To422(picture, out, ChromaInterpolation::Automatic, 4, tools);
