@@ -98,6 +98,7 @@ class TOVRA_IVTC : public VDXVideoFilter {
   void Classify(uint32_t n);
   void Decide(uint32_t g);
   void WriteOutput(const FramePlanes& destination, uint32_t frame);
+  int SlotOf(int value, bool manual) const;
   void RenderWord(uint16_t word, bool manual, bool intoWork, uint8_t* target) const;
   void WeaveStored(const uint8_t* top, const uint8_t* bottom, uint8_t* target) const;
   void CopyPicture(const uint8_t* stored, const FramePlanes& destination) const;

@@ -23,20 +23,32 @@ void TOVRA_IVTC::WriteOutput(const FramePlanes& destination, uint32_t frame) {
   const uint16_t word = manual ? manualWords[k] : decision.words[k];
   const bool intoWork = !progressive && o >= 1 && o <= 3;
   uint8_t* current = work[k % 2].data;
-  RenderWord(word, manual, intoWork, current);
-  if (progressive || o == 0 || o == 1 || o == 4)
-    CopyPicture(current, destination);
-  else
-    CopyFields(work[(k + 1) % 2].data, current, destination);
+  const bool processed =
+      !(word & kShowAsIs) &&
+      ((word & kDeinterlaceFrame) || settings.outputFiltering || (word & kDeinterlaceWeave));
+  if (progressive && !processed) {
+    // Progressive output never reads a picture back: a plain one goes straight from its frames.
+    const uint8_t* bottom = history[SlotOf(word & 15, manual)].frame.data;
+    const uint8_t* top = history[SlotOf(word >> 4 & 15, manual)].frame.data;
+    CopyFields(word & kShowAsIs ? bottom : top, bottom, destination);
+  } else {
+    RenderWord(word, manual, intoWork, current);
+    if (progressive || o == 0 || o == 1 || o == 4)
+      CopyPicture(current, destination);
+    else
+      CopyFields(work[(k + 1) % 2].data, current, destination);
+  }
   previousOutputManual = manual;
   if (++outputPosition == kGroup) outputPosition = 0;
 }
 
+// Manual words name group positions, automatic ones history slots.
+int TOVRA_IVTC::SlotOf(int value, bool manual) const {
+  return manual ? static_cast<int>((groupFirst + static_cast<uint32_t>(value)) % kSlots) : value;
+}
+
 void TOVRA_IVTC::RenderWord(uint16_t word, bool manual, bool intoWork, uint8_t* target) const {
-  auto slotOf = [&](int value) {
-    return manual ? static_cast<int>((groupFirst + static_cast<uint32_t>(value)) % kSlots) : value;
-  };
-  const int low = slotOf(word & 15), high = slotOf(word >> 4 & 15);
+  const int low = SlotOf(word & 15, manual), high = SlotOf(word >> 4 & 15, manual);
   const uint8_t* bottom = history[low].frame.data;
   const uint8_t* top = history[high].frame.data;
   if (word & kShowAsIs) {
