@@ -485,7 +485,11 @@ int DemoCommand(const DemoArgs& args, FILE* out) {
   job.host = args.host;
   job.input.input = "demo:telecine";
   job.input.frames = args.frames;
-  job.input.format = "xrgb8888";  // Wide Screen works on 32-bit RGB
+  // IVTC takes the telecined 4:2:0 frames as they are: converted to RGB first, a mixed frame's
+  // chroma would be interpolated across its two film pictures and bleed into the rebuilt one.
+  // Wide Screen works on 32-bit RGB, so the host converts in front of it.
+  job.input.format = "yuv420p";
+  job.chain.autoConvert = true;
   job.output = args.output;
   job.preview = args.preview;
   job.previewFrame = args.previewFrame;

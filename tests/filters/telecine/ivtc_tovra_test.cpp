@@ -76,12 +76,15 @@ TEST_F(IvtcRoundTrip, IvtcAndRemoveFramesGiveBackTheFilmFrames) {
               return f;
           return -1;
         };
-        // Past the first group (nothing before it to learn from) and before the last (the
-        // frame after the clip is missing), the output is the film, frame after frame.
-        const int first = filmIndex(4);
-        ASSERT_GE(first, 0);
+        // From the second group on, the output is the film, frame after frame, starting with
+        // the first film frame whose two fields the cut clip still holds. The first group is
+        // classified without the frames before the clip, which its tests would look back at
+        // (on 4:2:0 a repeated field is not exactly repeated in the analysis picture, and the
+        // clip that starts with the second copy of a repeated field has no first one); the last
+        // group is measured against the last frame fed again, which looks like a repeat.
+        const int firstFilmFrame[5] = {0, 1, 2, 3, 3};  // by frames cut
         for (size_t n = 4; n + 4 < outFrames; ++n)
-          EXPECT_EQ(filmIndex(n), first + static_cast<int>(n - 4)) << "output " << n;
+          EXPECT_EQ(filmIndex(n), firstFilmFrame[cut] + static_cast<int>(n)) << "output " << n;
       }
     }
   }
