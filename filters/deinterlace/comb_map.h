@@ -26,8 +26,11 @@ inline bool CombedByte(uint8_t above, uint8_t middle, uint8_t below, uint8_t thr
 // its three colour bytes, else 0. The fourth byte is never tested.
 void MarkCombedRgb32(uint8_t* map, const uint8_t* above, const uint8_t* middle,
                      const uint8_t* below, int32_t pixels, uint8_t threshold);
-// The same marks with SSE2 (comb_map_sse2.cpp), for processors that have it.
+// The same marks with SSE2 (comb_map_sse2.cpp) and AVX2 (comb_map_avx2.cpp), for processors
+// that have them.
 void MarkCombedRgb32Sse2(uint8_t* map, const uint8_t* above, const uint8_t* middle,
+                         const uint8_t* below, int32_t pixels, uint8_t threshold);
+void MarkCombedRgb32Avx2(uint8_t* map, const uint8_t* above, const uint8_t* middle,
                          const uint8_t* below, int32_t pixels, uint8_t threshold);
 // The same on one byte per pixel taken `step` bytes apart (for example the lumas of a packed
 // 4:2:2 row with step 2).

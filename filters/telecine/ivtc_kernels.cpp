@@ -85,4 +85,5 @@ void InitIvtcKernels(IvtcKernels& kernels, const CpuFeatures& cpu) {
   kernels.averageUp = &AverageRowsUp;
   kernels.trilinear = &TrilinearRows;
   if (cpu.sse2) InitIvtcKernelsSse2(kernels);
+  if (cpu.avx2) InitIvtcKernelsAvx2(kernels);
 }

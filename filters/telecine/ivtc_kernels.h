@@ -67,6 +67,7 @@ struct IvtcKernels {
 
 void InitIvtcKernels(IvtcKernels& kernels, const CpuFeatures& cpu);
 void InitIvtcKernelsSse2(IvtcKernels& kernels);
+void InitIvtcKernelsAvx2(IvtcKernels& kernels);  // the measurement rows
 
 // The plain routines, for the vector routines' tails.
 void AverageRowsUp(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
