@@ -8,6 +8,10 @@ turn and the best of each kept, timed by the processor time each run used. The p
 between the peers markers, as a Markdown table, and into docs/perf/peers.png as a bar chart.
 
 Usage: scripts/compare_peers.py [--build build] [--core N] [--runs 3] [--frames 600]
+                                [--only SUBSTRING]
+
+With --only, just the rows whose TOVRA or FFmpeg name holds SUBSTRING (any case) are run, and
+their table goes to standard output; README.md and the chart stay as they are.
 """
 
 import argparse
@@ -93,9 +97,11 @@ def run(command):
         sys.exit(f"{' '.join(command)} failed:\n{done.stderr}")
 
 
-def make_inputs(folder, frames):
+def make_inputs(folder, frames, needed):
     paths = {}
     for name, graph in SOURCES.items():
+        if name not in needed:
+            continue
         path = os.path.join(folder, name + ".y4m")
         run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", graph,
              "-frames:v", str(frames), "-pix_fmt", "yuv420p", path])
@@ -125,11 +131,26 @@ def seconds(command):
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
-def compare(args, paths):
+def matches(only, *names):
+    return only is None or any(only.lower() in name.lower() for name in names)
+
+
+def chosen_pairs(only):
+    """The pairs to run, with only the peers that match unless our own name does."""
+    chosen = []
+    for name, source, ours, peers in PAIRS:
+        if not matches(only, name):
+            peers = [peer for peer in peers if matches(only, peer[0])]
+        if peers:
+            chosen.append((name, source, ours, peers))
+    return chosen
+
+
+def compare(args, paths, pairs):
     pin = ["taskset", "-c", str(args.core)]
     tovra = os.path.join(args.build, "tovra")
     rows = []
-    for name, source, ours, peers in PAIRS:
+    for name, source, ours, peers in pairs:
         commands = [pin + [tovra, "run", "-q"] + input_arguments(source, paths, False) + ours +
                     ["-o", "null"]]
         for _, vf in peers:
@@ -149,12 +170,14 @@ def compare(args, paths):
     return rows
 
 
-def per_pixel(args):
+def per_pixel(args, cases):
     """Filter time over frame-copy time at 720x480, best of the repetitions."""
+    if not cases:
+        return []
     def escape(text):  # the benchmark program's regular expressions are POSIX extended ones
         return re.sub(r"([][.*+?^$(){}|\\])", r"\\\1", text)
 
-    pattern = "|".join(escape(f"Filters/{case}/SSE2/{WIDTH}/{HEIGHT}") for case in PER_PIXEL)
+    pattern = "|".join(escape(f"Filters/{case}/SSE2/{WIDTH}/{HEIGHT}") for case in cases)
     bench = os.path.join(args.build, "bench", "tovra_bench")
     output = subprocess.run(
         ["taskset", "-c", str(args.core), bench,
@@ -171,7 +194,7 @@ def per_pixel(args):
         if entry.get("label"):
             labels[name] = entry["label"]
     rows = []
-    for case in PER_PIXEL:
+    for case in cases:
         name = f"Filters/{case}/SSE2/{WIDTH}/{HEIGHT}"
         if name not in best or name not in labels:
             continue
@@ -182,7 +205,7 @@ def per_pixel(args):
     return rows
 
 
-def table(rows, copies, args):
+def table(rows, copies, args, with_chart=True):
     cpu = "unknown processor"
     try:
         with open("/proc/cpuinfo") as info:
@@ -213,7 +236,8 @@ def table(rows, copies, args):
     ]
     for case, filter_us, copy_us in copies:
         lines.append(f"| {case} | {filter_us:.0f} | {copy_us:.0f} | {filter_us / copy_us:.2f}× |")
-    lines += ["", "![TOVRA beside FFmpeg](docs/perf/peers.png)"]
+    if with_chart:
+        lines += ["", "![TOVRA beside FFmpeg](docs/perf/peers.png)"]
     return "\n".join(lines)
 
 
@@ -264,11 +288,21 @@ def main():
     parser.add_argument("--core", type=int, default=os.cpu_count() - 1)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--frames", type=int, default=600)
+    parser.add_argument("--only", metavar="SUBSTRING",
+                        help="run only the matching rows; print their table, leave README alone")
     args = parser.parse_args()
+    pairs = chosen_pairs(args.only)
+    cases = [case for case in PER_PIXEL if matches(args.only, case)]
+    if not pairs and not cases:
+        sys.exit(f"no row matches {args.only!r}")
+    needed = {source.removesuffix(" rgb") for _, source, _, _ in pairs}
     with tempfile.TemporaryDirectory() as folder:
-        paths = make_inputs(folder, args.frames)
-        rows = compare(args, paths)
-    copies = per_pixel(args)
+        paths = make_inputs(folder, args.frames, needed)
+        rows = compare(args, paths, pairs)
+    copies = per_pixel(args, cases)
+    if args.only is not None:
+        print(table(rows, copies, args, with_chart=False))
+        return
     chart(rows, copies)
     update_readme(table(rows, copies, args))
 
