@@ -36,6 +36,14 @@ class FirstError {
 
 PipelineResult RunPipeline(VideoSource& source, FilterChain& chain, VideoSink* sink,
                            const PipelineOptions& options) {
+  // Written frames go back to the source and the chain: enough for both queues full and the
+  // frames each stage holds.
+  FramePool pool(2 * options.queueDepth + 16);
+  source.UsePool(&pool);
+  struct PoolRelease {
+    VideoSource& source;
+    ~PoolRelease() { source.UsePool(nullptr); }
+  } release{source};
   BoundedQueue<Frame> decoded(options.queueDepth);
   BoundedQueue<Frame> filtered(options.queueDepth);
   FirstError decodeError, encodeError;
@@ -55,6 +63,7 @@ PipelineResult RunPipeline(VideoSource& source, FilterChain& chain, VideoSink* s
     try {
       while (std::optional<Frame> frame = filtered.Pop()) {
         if (sink) sink->Write(*frame);
+        pool.Give(std::move(*frame));
       }
     } catch (...) {
       encodeError.Set(std::current_exception());
@@ -83,7 +92,7 @@ PipelineResult RunPipeline(VideoSource& source, FilterChain& chain, VideoSink* s
   };
 
   try {
-    ChainRunner runner(chain, feed, options.color, options.firstFrame);
+    ChainRunner runner(chain, feed, options.color, options.firstFrame, &pool);
     while (std::optional<ChainFrame> out = runner.Next()) {
       if (options.stop && options.stop->load()) throw Interrupted();
       const int64_t index = runner.framesOut() - 1;

@@ -20,8 +20,8 @@ bool HasPitches(const Frame& frame, const PlanePitches& pitches) {
 
 }  // namespace
 
-Frame Relaid(const Frame& frame, const FrameSpacing& spacing) {
-  Frame copy(frame.format(), frame.width(), frame.height(), spacing);
+Frame Relaid(const Frame& frame, const FrameSpacing& spacing, FramePool* pool) {
+  Frame copy = TakeFrame(pool, ShapeFor(frame.format(), frame.width(), frame.height(), spacing));
   uint8_t* data[4] = {};
   int linesize[4] = {};
   for (int p = 0; p < copy.planeCount(); ++p) {
@@ -73,35 +73,41 @@ int64_t OutputNumberOf(const ChainStep& step, int64_t frame) {
 class ConvertStage final : public ChainRunner::Stage {
  public:
   ConvertStage(ChainRunner::Stage& upstream, const ChainStep& step, const FrameSpacing& spacing,
-               ColorInfo color)
-      : upstream_(upstream), step_(step), spacing_(spacing), color_(color) {}
+               ColorInfo color, FramePool* pool)
+      : upstream_(upstream),
+        shape_(ShapeFor(step.output.format, step.output.width, step.output.height, spacing)),
+        color_(color),
+        pool_(pool) {}
   std::optional<ChainFrame> Next() override {
     std::optional<ChainFrame> in = upstream_.Next();
     if (!in) return std::nullopt;
-    ChainFrame out{Frame(step_.output.format, step_.output.width, step_.output.height, spacing_),
-                   in->origin};
+    ChainFrame out{TakeFrame(pool_, shape_), in->origin};
     converter_.Convert(AvPictureOf(in->frame), color_, out.frame);
+    GiveFrame(pool_, std::move(in->frame));
     return out;
   }
 
  private:
   ChainRunner::Stage& upstream_;
-  ChainStep step_;
-  FrameSpacing spacing_;
+  FrameShape shape_;
   ColorInfo color_;
+  FramePool* pool_;
   FrameConverter converter_;
 };
 
 // A filter's clipping: the part of the picture it is given, copied plane by plane.
 class ClipStage final : public ChainRunner::Stage {
  public:
-  ClipStage(ChainRunner::Stage& upstream, const ChainStep& step, const FrameSpacing& spacing)
-      : upstream_(upstream), step_(step), spacing_(spacing) {}
+  ClipStage(ChainRunner::Stage& upstream, const ChainStep& step, const FrameSpacing& spacing,
+            FramePool* pool)
+      : upstream_(upstream),
+        step_(step),
+        shape_(ShapeFor(step.output.format, step.output.width, step.output.height, spacing)),
+        pool_(pool) {}
   std::optional<ChainFrame> Next() override {
     std::optional<ChainFrame> in = upstream_.Next();
     if (!in) return std::nullopt;
-    ChainFrame out{Frame(step_.output.format, step_.output.width, step_.output.height, spacing_),
-                   in->origin};
+    ChainFrame out{TakeFrame(pool_, shape_), in->origin};
     const Frame& source = in->frame;
     // Plane 0 starts `left` pixels in; the chroma planes as far in as their grid says.
     const int32_t pixelBytes = source.planeSize(0).rowBytes / std::max(1, source.width());
@@ -109,23 +115,30 @@ class ClipStage final : public ChainRunner::Stage {
       const PlaneSize size = out.frame.planeSize(plane);
       const int32_t column = plane == 0 ? step_.left * std::max(1, pixelBytes) : step_.chromaLeft;
       const int32_t row = plane == 0 ? step_.top : step_.chromaTop;
+      if (size.rows == 0) continue;
+      // Rows by pitch from the first one: Frame::Row checks every call.
+      uint8_t* to = out.frame.Row(plane, 0);
+      const uint8_t* from = source.Row(plane, row) + column;
       for (int32_t y = 0; y < size.rows; ++y)
-        std::memcpy(out.frame.Row(plane, y), source.Row(plane, row + y) + column, size.rowBytes);
+        std::memcpy(to + out.frame.pitch(plane) * y, from + source.pitch(plane) * y, size.rowBytes);
     }
+    GiveFrame(pool_, std::move(in->frame));
     return out;
   }
 
  private:
   ChainRunner::Stage& upstream_;
   ChainStep step_;
-  FrameSpacing spacing_;
+  FrameShape shape_;
+  FramePool* pool_;
 };
 
 class FilterStage final : public ChainRunner::Stage {
  public:
   FilterStage(ChainRunner::Stage& upstream, HostedFilter& filter, const ChainStep& step,
-              const FrameSpacing& spacing, int64_t firstFrame)
+              const FrameSpacing& spacing, int64_t firstFrame, FramePool* pool)
       : upstream_(upstream),
+        pool_(pool),
         filter_(filter),
         step_(step),
         spacing_(spacing),
@@ -156,8 +169,10 @@ class FilterStage final : public ChainRunner::Stage {
     if (!inputEnded_) {
       std::optional<ChainFrame> input = step_.selectsFrames ? Selected() : ReadAhead();
       if (input) {
-        if (step_.lag > 0 && (step_.selectsFrames || !ahead_))
-          last_ = ChainFrame{input->frame, input->origin};
+        if (step_.lag > 0 && (step_.selectsFrames || !ahead_)) {
+          if (last_) GiveFrame(pool_, std::move(last_->frame));
+          last_ = ChainFrame{CopyFrame(pool_, input->frame), input->origin};
+        }
         return input;
       }
       inputEnded_ = true;
@@ -165,7 +180,7 @@ class FilterStage final : public ChainRunner::Stage {
     // At the end of the input the last frame is fed again `lag` times.
     if (repeatsLeft_ > 0 && last_) {
       --repeatsLeft_;
-      return ChainFrame{last_->frame, last_->origin};
+      return ChainFrame{CopyFrame(pool_, last_->frame), last_->origin};
     }
     return std::nullopt;
   }
@@ -209,19 +224,25 @@ class FilterStage final : public ChainRunner::Stage {
     while (!held_ || inputFirst_ + heldIndex_ < wanted) {
       std::optional<ChainFrame> next = upstream_.Next();
       if (!next) return std::nullopt;  // the source ended before the frame asked for
+      if (held_) GiveFrame(pool_, std::move(held_->frame));
       held_ = std::move(next);
       ++heldIndex_;
     }
     // The held frame may be asked for again: the filter gets a copy.
-    return ChainFrame{held_->frame, held_->origin};
+    return ChainFrame{CopyFrame(pool_, held_->frame), held_->origin};
   }
 
   Frame RunOnce(Frame source, int64_t frameNumber) {
-    if (!HasPitches(source, sourcePitches_)) source = Relaid(source, spacing_);
+    if (!HasPitches(source, sourcePitches_)) {
+      Frame relaid = Relaid(source, spacing_, pool_);
+      GiveFrame(pool_, std::move(source));
+      source = std::move(relaid);
+    }
     try {
       if (step_.separateBuffers) {
-        Frame destination = filter_.MakeDestinationFrame(HostedFilter::Contents::Cleared);
+        Frame destination = NewDestination();
         filter_.Run(source, destination, frameNumber);
+        GiveFrame(pool_, std::move(source));
         return destination;
       }
       filter_.Run(source, source, frameNumber);
@@ -233,7 +254,22 @@ class FilterStage final : public ChainRunner::Stage {
     }
   }
 
+  // A cleared destination frame, as a program that only runs filters gives them: the same
+  // output whatever frame the buffer held before.
+  Frame NewDestination() {
+    if (!destinationShape_) {
+      Frame first = filter_.MakeDestinationFrame(HostedFilter::Contents::Cleared);
+      destinationShape_ = ShapeOf(first);
+      return first;
+    }
+    Frame frame = TakeFrame(pool_, *destinationShape_);
+    ClearPicture(frame);
+    return frame;
+  }
+
   ChainRunner::Stage& upstream_;
+  FramePool* pool_;
+  std::optional<FrameShape> destinationShape_;
   HostedFilter& filter_;
   ChainStep step_;
   FrameSpacing spacing_;
@@ -254,18 +290,20 @@ class FilterStage final : public ChainRunner::Stage {
 
 }  // namespace
 
-ChainRunner::ChainRunner(FilterChain& chain, Feed feed, ColorInfo color, int64_t firstFrame) {
+ChainRunner::ChainRunner(FilterChain& chain, Feed feed, ColorInfo color, int64_t firstFrame,
+                         FramePool* pool) {
   stages_.push_back(std::make_unique<FeedStage>(std::move(feed), firstFrame));
   int64_t frame = firstFrame;  // the first frame's number in the stream of the next step
   for (const ChainStep& step : chain.steps()) {
     Stage& upstream = *stages_.back();
     if (step.conversion)
-      stages_.push_back(std::make_unique<ConvertStage>(upstream, step, chain.spacing(), color));
+      stages_.push_back(
+          std::make_unique<ConvertStage>(upstream, step, chain.spacing(), color, pool));
     else if (step.clip)
-      stages_.push_back(std::make_unique<ClipStage>(upstream, step, chain.spacing()));
+      stages_.push_back(std::make_unique<ClipStage>(upstream, step, chain.spacing(), pool));
     else
       stages_.push_back(std::make_unique<FilterStage>(upstream, chain.filter(step.filter), step,
-                                                      chain.spacing(), frame));
+                                                      chain.spacing(), frame, pool));
     if (!step.conversion && !step.clip) frame = OutputNumberOf(step, frame);
   }
 }

@@ -17,6 +17,7 @@
 
 #include "host/frame_buffer.h"
 #include "tovra/chain.h"
+#include "tovra/io/frame_pool.h"
 #include "tovra/io/video_convert.h"
 
 namespace tovra {
@@ -32,8 +33,10 @@ class ChainRunner {
   using Feed = std::function<std::optional<Frame>()>;
 
   // `firstFrame` is the input number of the feed's first frame (a run from a later frame);
-  // every filter then sees the numbers of its own input stream from there.
-  ChainRunner(FilterChain& chain, Feed feed, ColorInfo color = {}, int64_t firstFrame = 0);
+  // every filter then sees the numbers of its own input stream from there. Frames the runner
+  // makes come from `pool` (not owned; null: new ones), and the ones it is done with go back.
+  ChainRunner(FilterChain& chain, Feed feed, ColorInfo color = {}, int64_t firstFrame = 0,
+              FramePool* pool = nullptr);
   ~ChainRunner();
   ChainRunner(const ChainRunner&) = delete;
   ChainRunner& operator=(const ChainRunner&) = delete;
@@ -51,7 +54,7 @@ class ChainRunner {
   int64_t framesOut_ = 0;
 };
 
-// A copy of `frame` with its planes laid out by `spacing`.
-Frame Relaid(const Frame& frame, const FrameSpacing& spacing);
+// A copy of `frame` with its planes laid out by `spacing` (from `pool` when given).
+Frame Relaid(const Frame& frame, const FrameSpacing& spacing, FramePool* pool = nullptr);
 
 }  // namespace tovra

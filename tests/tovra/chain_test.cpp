@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "host/tovra_host.h"
 #include "tovra/chain_runner.h"
+#include "tovra/io/frame_pool.h"
 
 namespace tovra {
 namespace {
@@ -29,6 +31,7 @@ void SetStamp(uint8_t* row, uint16_t stamp) {
 struct FakeSetup {
   int32_t lag = 0;
   bool selects = false;
+  bool separate = false;  // asks for separate buffers and writes only the stamp
   std::vector<uint16_t> seen;
 };
 
@@ -55,7 +58,8 @@ int32_t FakeParameters(FilterActivation* activation, const HostFunctions*) {
     destination.frameCount /= 2;
     destination.frameRateDenominator *= 2;
   }
-  return AltFormats | LagFlags(object->setup->lag);
+  return AltFormats | LagFlags(object->setup->lag) |
+         (object->setup->separate ? SeparateBuffers : 0);
 }
 int FakeStartOrEnd(FilterActivation* activation, const HostFunctions*) {
   Object(activation)->history.clear();
@@ -109,22 +113,30 @@ struct RunOutcome {
   std::vector<int64_t> origins;
 };
 
-// Feeds `frames` stamped frames 0..frames-1 through the described chain.
-RunOutcome RunStamped(FilterChain& chain, int64_t frames, int32_t format = Y8) {
+// Feeds `frames` stamped frames 0..frames-1, the rest of each picture `fill`, through the
+// described chain. With a pool, the feed takes its frames from it and every output goes back.
+RunOutcome RunStamped(FilterChain& chain, int64_t frames, int32_t format = Y8,
+                      FramePool* pool = nullptr, uint8_t fill = 0,
+                      const std::function<void(const Frame&)>& inspect = {}) {
   const FrameSpacing spacing = chain.spacing();
   int64_t next = 0;
-  ChainRunner runner(chain, [&]() -> std::optional<Frame> {
-    if (next >= frames) return std::nullopt;
-    Frame frame(format, kWidth, kHeight, spacing);
-    frame.Fill(0);
-    SetStamp(frame.Row(0, 0), static_cast<uint16_t>(next++));
-    return frame;
-  });
+  ChainRunner runner(
+      chain,
+      [&]() -> std::optional<Frame> {
+        if (next >= frames) return std::nullopt;
+        Frame frame = TakeFrame(pool, ShapeFor(format, kWidth, kHeight, spacing));
+        frame.Fill(fill);
+        SetStamp(frame.Row(0, 0), static_cast<uint16_t>(next++));
+        return frame;
+      },
+      {}, 0, pool);
   chain.Start();
   RunOutcome outcome;
   while (std::optional<ChainFrame> out = runner.Next()) {
     outcome.stamps.push_back(StampOf(out->frame.Row(0, 0)));
     outcome.origins.push_back(out->origin);
+    if (inspect) inspect(out->frame);
+    GiveFrame(pool, std::move(out->frame));
   }
   chain.End();
   return outcome;
@@ -177,6 +189,47 @@ TEST(ChainRunner, EveryInputFrameComesOutOfFiltersWithLagInOrder) {
       for (int32_t i = 0; i < c.lags[0]; ++i) fed.push_back(static_cast<uint16_t>(c.frames - 1));
       EXPECT_EQ(setups[0].seen, fed);
     }
+  }
+}
+
+// Reused frames hold earlier pictures; a filter with separate buffers still gets a cleared
+// destination every time, so what it leaves unwritten comes out the same whatever was reused.
+TEST(ChainRunner, ReusedFramesKeepOutputsAsFromNewFrames) {
+  Host host;
+  struct Case {
+    int32_t lag;
+    bool selects;
+    FrameSpacing spacing;
+  };
+  const Case cases[] = {
+      {0, false, {}},
+      {2, false, {.padding = 3}},
+      {1, true, {.misalign = 5}},
+      {0, false, {.bottomUp = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "lag " << c.lag << " selects " << c.selects);
+    FakeSetup separate{.lag = c.lag, .selects = c.selects, .separate = true, .seen = {}};
+    FakeSetup inPlace;
+    const FilterDefinition definitions[] = {FakeDefinition(separate, "Separate"),
+                                            FakeDefinition(inPlace, "InPlace")};
+    const std::vector<ChainLink> links = {{&definitions[0], {}}, {&definitions[1], {}}};
+    FilterChain chain(host, links);
+    const int64_t frames = 12;
+    chain.Describe(Stream(Y8, frames), c.spacing, false);
+    FramePool pool(4);
+    int unwritten = 0;
+    const RunOutcome outcome = RunStamped(chain, frames, Y8, &pool, 0x77, [&](const Frame& frame) {
+      for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = y == 0 ? 2 : 0; x < kWidth; ++x) unwritten += frame.At(0, x, y) != 0;
+      EXPECT_TRUE(frame.GuardsIntact());
+      EXPECT_TRUE(frame.PaddingIntact());
+    });
+    EXPECT_EQ(unwritten, 0);
+    const size_t outputs = c.selects ? frames / 2 : frames;
+    ASSERT_EQ(outcome.stamps.size(), outputs);
+    for (size_t i = 0; i < outputs; ++i)
+      EXPECT_EQ(outcome.stamps[i], c.selects ? 2 * i + 1 : i) << i;
   }
 }
 

@@ -35,8 +35,13 @@ class SelectedSource : public VideoSource {
       std::optional<Frame> frame = source_->Next();
       if (!frame) return std::nullopt;
       if (read_++ >= stretch.start) return frame;
+      GiveFrame(pool_, std::move(*frame));
     }
     return std::nullopt;
+  }
+  void UsePool(FramePool* pool) override {
+    VideoSource::UsePool(pool);
+    source_->UsePool(pool);
   }
 
  private:

@@ -1,6 +1,9 @@
 #include "tovra/io/raw_video.h"
 
+#include <sys/uio.h>
+
 #include <charconv>
+#include <vector>
 
 namespace tovra {
 
@@ -56,34 +59,47 @@ size_t RawFrameBytes(int32_t format, int32_t width, int32_t height) {
   return bytes;
 }
 
-bool ReadRawPicture(InputFile& file, Frame& frame, int64_t frameNumber) {
-  size_t total = 0;
+namespace {
+
+// The picture bytes of a frame as ranges in file order: planes in turn, rows top first, rows
+// that follow each other without padding as one range.
+std::vector<iovec> PictureRanges(const Frame& frame) {
+  std::vector<iovec> ranges;
+  ranges.reserve(4);
   for (int plane = 0; plane < frame.planeCount(); ++plane) {
     const PlaneSize size = frame.planeSize(plane);
-    // Rows that follow each other without padding are read at once, straight into the frame.
-    const bool packed = size.rows > 0 && frame.pitch(plane) == size.rowBytes;
-    const int32_t reads = packed ? 1 : size.rows;
-    for (int32_t y = 0; y < reads; ++y) {
-      const size_t bytes = static_cast<size_t>(size.rowBytes) * (packed ? size.rows : 1);
-      const size_t got = file.Read(frame.Row(plane, y), bytes);
-      total += got;
-      if (got == bytes) continue;
-      if (total == 0) return false;
-      throw InputError(
-          (file.path() == "-" ? "standard input" : file.path()) + ": truncated input: frame " +
-          std::to_string(frameNumber) + " has " + std::to_string(total) + " of " +
-          std::to_string(RawFrameBytes(frame.format(), frame.width(), frame.height())) + " bytes");
+    if (size.rows == 0 || size.rowBytes == 0) continue;
+    // Rows are addressed from the top row and the pitch: Frame::Row checks every call.
+    auto* top = const_cast<uint8_t*>(frame.plane(plane));
+    const ptrdiff_t pitch = frame.pitch(plane);
+    if (pitch == size.rowBytes) {
+      ranges.push_back({top, static_cast<size_t>(size.rowBytes) * static_cast<size_t>(size.rows)});
+      continue;
     }
+    for (int32_t y = 0; y < size.rows; ++y)
+      ranges.push_back({top + pitch * y, static_cast<size_t>(size.rowBytes)});
   }
-  return true;
+  return ranges;
 }
 
-void WriteRawPicture(OutputFile& file, const Frame& frame) {
-  for (int plane = 0; plane < frame.planeCount(); ++plane) {
-    const PlaneSize size = frame.planeSize(plane);
-    for (int32_t y = 0; y < size.rows; ++y)
-      file.Write(frame.Row(plane, y), static_cast<size_t>(size.rowBytes));
-  }
+}  // namespace
+
+bool ReadRawPicture(InputFile& file, Frame& frame, int64_t frameNumber, size_t lookahead) {
+  const std::vector<iovec> ranges = PictureRanges(frame);
+  const size_t wanted = RawFrameBytes(frame.format(), frame.width(), frame.height());
+  const size_t total = file.ReadScattered(ranges, lookahead);
+  if (total == wanted) return true;
+  if (total == 0) return false;
+  throw InputError((file.path() == "-" ? "standard input" : file.path()) +
+                   ": truncated input: frame " + std::to_string(frameNumber) + " has " +
+                   std::to_string(total) + " of " + std::to_string(wanted) + " bytes");
+}
+
+void WriteRawPicture(OutputFile& file, const Frame& frame, std::string_view before) {
+  std::vector<iovec> ranges = PictureRanges(frame);
+  if (!before.empty())
+    ranges.insert(ranges.begin(), iovec{const_cast<char*>(before.data()), before.size()});
+  file.WriteScattered(ranges);
 }
 
 RawSource::RawSource(const std::string& path, const RawLayout& layout, FrameSpacing spacing)
@@ -99,7 +115,7 @@ RawSource::RawSource(const std::string& path, const RawLayout& layout, FrameSpac
 }
 
 std::optional<Frame> RawSource::Next() {
-  Frame frame(info_.format, info_.width, info_.height, spacing_);
+  Frame frame = MakeFrame(spacing_);
   if (!ReadRawPicture(file_, frame, frames_)) return std::nullopt;
   ++frames_;
   return frame;

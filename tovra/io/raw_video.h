@@ -25,10 +25,12 @@ struct RawLayout {
 std::optional<RawLayout> ParseRawLayout(std::string_view text, std::string* error);
 
 size_t RawFrameBytes(int32_t format, int32_t width, int32_t height);
-// Reads one frame's planes into `frame`. False when the input ended before the frame's first
-// byte; throws InputError when it ends inside the frame.
-bool ReadRawPicture(InputFile& file, Frame& frame, int64_t frameNumber);
-void WriteRawPicture(OutputFile& file, const Frame& frame);
+// Reads one frame's planes into `frame`, and up to `lookahead` bytes after it into the file's
+// buffer in the same system call. False when the input ended before the frame's first byte;
+// throws InputError when it ends inside the frame.
+bool ReadRawPicture(InputFile& file, Frame& frame, int64_t frameNumber, size_t lookahead = 0);
+// Writes `before` and then the frame's planes, in one system call.
+void WriteRawPicture(OutputFile& file, const Frame& frame, std::string_view before = {});
 
 class RawSource : public VideoSource {
  public:

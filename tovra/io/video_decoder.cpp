@@ -198,7 +198,7 @@ Frame DecoderSource::Deliver() {
     throw InputError(path_ + ": the frame size changes at frame " + std::to_string(decoded_) +
                      " (" + std::to_string(frame_->width) + "x" + std::to_string(frame_->height) +
                      "); tovra needs one size throughout");
-  Frame frame(info_.format, info_.width, info_.height, spacing_);
+  Frame frame = MakeFrame(spacing_);
   const ColorInfo color{
       frame_->colorspace != AVCOL_SPC_UNSPECIFIED ? frame_->colorspace : info_.colorSpace,
       frame_->color_range != AVCOL_RANGE_UNSPECIFIED ? frame_->color_range : info_.colorRange};

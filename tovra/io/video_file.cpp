@@ -1,8 +1,12 @@
 #include "tovra/io/video_file.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,45 +20,108 @@ std::string SystemReason() { return std::strerror(errno); }
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : path_(path) {
+namespace {
+
+constexpr size_t kReadBuffer = 64 * 1024;
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) : path_(path), buffer_(kReadBuffer) {
   if (path == "-") {
-    file_ = stdin;
+    fd_ = STDIN_FILENO;
   } else {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) throw InputError("cannot open " + path + ": " + SystemReason());
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw InputError("cannot open " + path + ": " + SystemReason());
     owned_ = true;
   }
   struct stat status {};
-  if (fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode)) size_ = status.st_size;
-  if (owned_ && fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) size_ = status.st_size;
+  if (owned_ && fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd_);
+    fd_ = -1;
     throw InputError("cannot read " + path + ": it is a directory");
   }
 }
 
 InputFile::~InputFile() {
-  if (owned_ && file_) std::fclose(file_);
+  if (owned_ && fd_ >= 0) close(fd_);
+}
+
+void InputFile::Fail() const { throw InputError("cannot read " + path_ + ": " + SystemReason()); }
+
+bool InputFile::Refill() {
+  begin_ = end_ = 0;
+  if (ended_) return false;
+  for (;;) {
+    const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail();
+    if (got == 0) ended_ = true;
+    end_ = static_cast<size_t>(got);
+    return got > 0;
+  }
 }
 
 size_t InputFile::Read(void* buffer, size_t bytes) {
-  const size_t got = std::fread(buffer, 1, bytes, file_);
-  if (got < bytes && std::ferror(file_))
-    throw InputError("cannot read " + path_ + ": " + SystemReason());
-  return got;
+  const iovec range{buffer, bytes};
+  return ReadScattered(std::span(&range, 1));
+}
+
+size_t InputFile::ReadScattered(std::span<const iovec> ranges, size_t lookahead) {
+  // What is left to fill, the buffered bytes taken first.
+  std::vector<iovec> wanted;
+  wanted.reserve(ranges.size() + 1);
+  size_t total = 0;
+  for (const iovec& range : ranges) {
+    auto* base = static_cast<char*>(range.iov_base);
+    size_t length = range.iov_len;
+    const size_t buffered = std::min(length, end_ - begin_);
+    std::memcpy(base, buffer_.data() + begin_, buffered);
+    begin_ += buffered;
+    total += buffered;
+    if (length > buffered) wanted.push_back({base + buffered, length - buffered});
+  }
+  if (wanted.empty() || ended_) return total;
+  // The buffer is empty here: what comes after the ranges lands at its start.
+  begin_ = end_ = 0;
+  const size_t inRanges = wanted.size();
+  if (lookahead > 0) wanted.push_back({buffer_.data(), std::min(lookahead, buffer_.size())});
+  size_t first = 0;  // the first range not yet full
+  while (first < inRanges) {
+    const int count = static_cast<int>(std::min<size_t>(wanted.size() - first, IOV_MAX));
+    const ssize_t got = readv(fd_, wanted.data() + first, count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail();
+    if (got == 0) {
+      ended_ = true;
+      break;
+    }
+    auto left = static_cast<size_t>(got);
+    while (left > 0 && first < inRanges) {
+      const size_t step = std::min(left, wanted[first].iov_len);
+      wanted[first].iov_base = static_cast<char*>(wanted[first].iov_base) + step;
+      wanted[first].iov_len -= step;
+      total += step;
+      left -= step;
+      if (wanted[first].iov_len == 0) ++first;
+    }
+    end_ += left;  // read ahead into the buffer
+    if (left > 0) {
+      wanted.back().iov_base = static_cast<char*>(wanted.back().iov_base) + left;
+      wanted.back().iov_len -= left;
+    }
+  }
+  return total;
 }
 
 bool InputFile::ReadLine(std::string& line, size_t limit) {
   line.clear();
   for (;;) {
-    const int c = std::fgetc(file_);
-    if (c == EOF) {
-      if (std::ferror(file_)) throw InputError("cannot read " + path_ + ": " + SystemReason());
-      return !line.empty();
-    }
+    if (begin_ == end_ && !Refill()) return !line.empty();
+    const char c = buffer_[begin_++];
     if (c == '\n') return true;
     if (line.size() >= limit) throw InputError(path_ + ": header line too long");
-    line.push_back(static_cast<char>(c));
+    line.push_back(c);
   }
 }
 
@@ -88,10 +155,37 @@ OutputFile::~OutputFile() {
   std::remove(temporaryPath_.c_str());
 }
 
+void OutputFile::Fail() const {
+  throw OutputError("cannot write " + (isStandardOutput() ? "standard output" : path_) + ": " +
+                    SystemReason());
+}
+
 void OutputFile::Write(const void* data, size_t bytes) {
-  if (std::fwrite(data, 1, bytes, file_) != bytes)
-    throw OutputError("cannot write " + (isStandardOutput() ? "standard output" : path_) + ": " +
-                      SystemReason());
+  if (std::fwrite(data, 1, bytes, file_) != bytes) Fail();
+}
+
+void OutputFile::WriteScattered(std::span<const iovec> ranges) {
+  // What Write buffered goes first; the ranges then go to the descriptor without a copy.
+  if (std::fflush(file_) != 0) Fail();
+  std::vector<iovec> left(ranges.begin(), ranges.end());
+  size_t first = 0;
+  while (first < left.size()) {
+    if (left[first].iov_len == 0) {
+      ++first;
+      continue;
+    }
+    const int count = static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX));
+    const ssize_t done = writev(fileno(file_), left.data() + first, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) Fail();
+    for (auto rest = static_cast<size_t>(done); rest > 0;) {
+      const size_t step = std::min(rest, left[first].iov_len);
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + step;
+      left[first].iov_len -= step;
+      rest -= step;
+      if (left[first].iov_len == 0) ++first;
+    }
+  }
 }
 
 void OutputFile::Commit() {

@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <vector>
+
+struct iovec;
 
 namespace tovra {
 
@@ -20,6 +24,10 @@ class InputFile {
 
   // Reads up to `bytes` bytes; returns how many arrived (fewer only at the end of the input).
   size_t Read(void* buffer, size_t bytes);
+  // Reads into the ranges in turn, as Reads one after another would, and up to `lookahead`
+  // bytes more into the file's own buffer in the same system call (a frame and the marker of
+  // the next one: one call per frame). Returns the bytes that arrived in the ranges.
+  size_t ReadScattered(std::span<const iovec> ranges, size_t lookahead = 0);
   // Reads one line up to its line feed (not kept); false at the end of the input. Lines longer
   // than `limit` throw InputError.
   bool ReadLine(std::string& line, size_t limit);
@@ -28,10 +36,18 @@ class InputFile {
   const std::string& path() const { return path_; }
 
  private:
+  bool Refill();
+  [[noreturn]] void Fail() const;
+
   std::string path_;
-  FILE* file_ = nullptr;
+  int fd_ = -1;
   bool owned_ = false;
   int64_t size_ = -1;
+  // Bytes read ahead: lines are taken from here, and what Read wants first.
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool ended_ = false;
 };
 
 class OutputFile {
@@ -45,6 +61,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   void Write(const void* data, size_t bytes);
+  // Writes the ranges in turn straight from where they are (one system call for a frame).
+  void WriteScattered(std::span<const iovec> ranges);
   // Flushes, closes and renames the temporary file to the target.
   void Commit();
 
@@ -54,6 +72,8 @@ class OutputFile {
   bool isStandardOutput() const { return path_ == "-"; }
 
  private:
+  [[noreturn]] void Fail() const;
+
   std::string path_;
   std::string temporaryPath_;
   FILE* file_ = nullptr;

@@ -28,9 +28,14 @@ class ConvertingSource final : public VideoSource {
   std::optional<Frame> Next() override {
     std::optional<Frame> in = inner_->Next();
     if (!in) return std::nullopt;
-    Frame out(info_.format, info_.width, info_.height, spacing_);
+    Frame out = MakeFrame(spacing_);
     converter_.Convert(AvPictureOf(*in), ColorInfo{info_.colorSpace, info_.colorRange}, out);
+    GiveFrame(pool_, std::move(*in));
     return out;
+  }
+  void UsePool(FramePool* pool) override {
+    VideoSource::UsePool(pool);
+    inner_->UsePool(pool);
   }
 
  private:
@@ -55,6 +60,10 @@ class LimitedSource final : public VideoSource {
     if (frame) ++delivered_;
     return frame;
   }
+  void UsePool(FramePool* pool) override {
+    VideoSource::UsePool(pool);
+    inner_->UsePool(pool);
+  }
 
  private:
   std::unique_ptr<VideoSource> inner_;
@@ -74,6 +83,10 @@ class SkippingSource final : public VideoSource {
     for (; skip_ > 0; --skip_)
       if ((stop_ && stop_->load()) || !inner_->Next()) return std::nullopt;
     return inner_->Next();
+  }
+  void UsePool(FramePool* pool) override {
+    VideoSource::UsePool(pool);
+    inner_->UsePool(pool);
   }
 
  private:

@@ -72,6 +72,10 @@ class SeekedSource final : public VideoSource {
     ++next_;
     return frame;
   }
+  void UsePool(FramePool* pool) override {
+    VideoSource::UsePool(pool);
+    decoder_->UsePool(pool);
+  }
 
  private:
   int64_t NumberOfLast() const {

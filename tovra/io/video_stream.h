@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "host/frame_buffer.h"
+#include "tovra/io/frame_pool.h"
 #include "tovra/io/video_format.h"
 
 namespace tovra {
@@ -43,9 +44,17 @@ class VideoSource {
   // The next frame in info().format, or nullopt at the end of the input. Throws InputError for
   // unreadable or damaged input.
   virtual std::optional<Frame> Next() = 0;
+  // From now on the frames the source makes come from `pool` (not owned; null: new ones).
+  virtual void UsePool(FramePool* pool) { pool_ = pool; }
 
  protected:
+  // A frame of the stream's format and size laid out by `spacing`, its picture to be written.
+  Frame MakeFrame(const FrameSpacing& spacing) const {
+    return TakeFrame(pool_, ShapeFor(info_.format, info_.width, info_.height, spacing));
+  }
+
   StreamInfo info_;
+  FramePool* pool_ = nullptr;
 };
 
 class VideoSink {

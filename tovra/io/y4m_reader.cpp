@@ -44,8 +44,8 @@ std::optional<Frame> Y4mSource::Next() {
       (marker.size() > kY4mFrameMarker.size() && marker[kY4mFrameMarker.size()] != ' '))
     throw InputError(name + ": damaged Y4M stream: no FRAME marker before frame " +
                      std::to_string(frames_));
-  Frame frame(info_.format, info_.width, info_.height, spacing_);
-  if (!ReadRawPicture(file_, frame, frames_))
+  Frame frame = MakeFrame(spacing_);
+  if (!ReadRawPicture(file_, frame, frames_, kY4mFrameMarker.size() + 1))
     throw InputError(name + ": truncated input: frame " + std::to_string(frames_) +
                      " has no picture");
   ++frames_;

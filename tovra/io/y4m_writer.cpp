@@ -12,8 +12,7 @@ Y4mSink::Y4mSink(const std::string& path, const StreamInfo& info) : file_(path) 
 
 void Y4mSink::Write(const Frame& frame) {
   static constexpr char kMarker[] = "FRAME\n";
-  file_.Write(kMarker, sizeof kMarker - 1);
-  WriteRawPicture(file_, frame);
+  WriteRawPicture(file_, frame, std::string_view(kMarker, sizeof kMarker - 1));
 }
 
 }  // namespace tovra
