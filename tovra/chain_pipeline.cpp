@@ -84,8 +84,11 @@ PipelineResult RunPipeline(VideoSource& source, FilterChain& chain, VideoSink* s
   auto feed = [&]() -> std::optional<Frame> {
     std::optional<Frame> frame = decoded.Pop();
     if (frame && options.captureFrame) {
-      if (kept.size() >= kKeptInputs) kept.pop_front();
-      kept.emplace_back(fed, *frame);
+      if (kept.size() >= kKeptInputs) {
+        pool.Give(std::move(kept.front().second));
+        kept.pop_front();
+      }
+      kept.emplace_back(fed, CopyFrame(&pool, *frame));
     }
     if (frame) ++fed;
     return frame;
@@ -96,7 +99,10 @@ PipelineResult RunPipeline(VideoSource& source, FilterChain& chain, VideoSink* s
     while (std::optional<ChainFrame> out = runner.Next()) {
       if (options.stop && options.stop->load()) throw Interrupted();
       const int64_t index = runner.framesOut() - 1;
-      if (index < options.skipOutputs) continue;
+      if (index < options.skipOutputs) {
+        pool.Give(std::move(out->frame));
+        continue;
+      }
       const int64_t written = index - options.skipOutputs;
       if (options.inspect) options.inspect(written, out->frame);
       if (options.keepOutputs >= 0 && written >= options.keepOutputs) break;

@@ -80,8 +80,12 @@ class SkippingSource final : public VideoSource {
     if (info_.frameCount >= 0) info_.frameCount = std::max<int64_t>(0, info_.frameCount - skip);
   }
   std::optional<Frame> Next() override {
-    for (; skip_ > 0; --skip_)
-      if ((stop_ && stop_->load()) || !inner_->Next()) return std::nullopt;
+    for (; skip_ > 0; --skip_) {
+      if (stop_ && stop_->load()) return std::nullopt;
+      std::optional<Frame> skipped = inner_->Next();
+      if (!skipped) return std::nullopt;
+      GiveFrame(pool_, std::move(*skipped));
+    }
     return inner_->Next();
   }
   void UsePool(FramePool* pool) override {
