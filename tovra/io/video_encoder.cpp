@@ -264,17 +264,20 @@ void EncoderSink::Drain() {
 }
 
 void EncoderSink::Write(const Frame& frame) {
-  int result = av_frame_get_buffer(frame_, 0);
+  // The last frame's buffer is used again unless the encoder still holds it (lookahead).
+  if (frame_->buf[0] && !av_frame_is_writable(frame_)) {
+    av_frame_unref(frame_);
+    frame_->format = codec_->pix_fmt;
+    frame_->width = info_.width;
+    frame_->height = info_.height;
+  }
+  int result = frame_->buf[0] ? 0 : av_frame_get_buffer(frame_, 0);
   if (result < 0) throw OutputError("cannot encode " + path_ + ": " + AvErrorText(result));
   converter_.Convert(frame, ColorInfo{info_.colorSpace, info_.colorRange}, *frame_);
   frame_->pts = written_++;
   frame_->interlaced_frame = info_.interlace == 't' || info_.interlace == 'b';
   frame_->top_field_first = info_.interlace == 't';
   result = avcodec_send_frame(codec_, frame_);
-  av_frame_unref(frame_);
-  frame_->format = codec_->pix_fmt;
-  frame_->width = info_.width;
-  frame_->height = info_.height;
   if (result < 0) throw OutputError("cannot encode " + path_ + ": " + AvErrorText(result));
   Drain();
   if (sound_) sound_->WriteUntil(WrittenMicroseconds());

@@ -34,11 +34,13 @@ class DiscardSink final : public VideoSink {
 class ConvertingSink final : public VideoSink {
  public:
   ConvertingSink(std::unique_ptr<VideoSink> inner, const StreamInfo& stored, ColorInfo color)
-      : inner_(std::move(inner)), stored_(stored), color_(color) {}
+      : inner_(std::move(inner)),
+        stored_(stored),
+        color_(color),
+        converted_(stored.format, stored.width, stored.height) {}
   void Write(const Frame& frame) override {
-    Frame converted(stored_.format, stored_.width, stored_.height);
-    converter_.Convert(AvPictureOf(frame), color_, converted);
-    inner_->Write(converted);
+    converter_.Convert(AvPictureOf(frame), color_, converted_);
+    inner_->Write(converted_);
   }
   void Finish() override { inner_->Finish(); }
   std::string Kind() const override { return inner_->Kind(); }
@@ -47,6 +49,7 @@ class ConvertingSink final : public VideoSink {
   std::unique_ptr<VideoSink> inner_;
   StreamInfo stored_;
   ColorInfo color_;
+  Frame converted_;  // written again for every frame
   FrameConverter converter_;
 };
 
