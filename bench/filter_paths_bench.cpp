@@ -1,7 +1,9 @@
 // Every filter of the module, in every format it accepts, on each processor path the host can
 // offer, at 720x480, 720x576 and 1920x1080, beside a plain copy of the frame it writes (the
 // memory floor). Names read Filters/<filter>[ <settings>]/<format>/<path>/<width>/<height> and
-// FrameCopy/<format>/<width>x<height>/<width>/<height>.
+// FrameCopy/<format>/<width>x<height>/<width>/<height>. KeptRowCopies/... are the floors of the
+// filters that show a kept frame while keeping the new one (Correct Frame Rate Blur: all rows,
+// InterlaceMotion's weave: even rows).
 //
 // The filters run through the test host on an 8-frame clip (a moving pattern with noise) played
 // in turn. Filters with their own destination read the clip frames as they are; filters that
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <tuple>
@@ -152,7 +155,51 @@ void CopyOf(benchmark::State& state, int32_t format) {
   Report(state, destination);
 }
 
+// The least a filter that shows a kept frame and keeps the new one can move: per row, the kept
+// row copied to the destination and the source row copied over the kept one (twice a copy's
+// bytes). With `weave`, only even rows are kept and shown, odd rows come from the source.
+void KeptRowCopies(benchmark::State& state, int32_t format, bool weave) {
+  const std::vector<tovra::Frame> clip = Clip(tovra::Frame(
+      format, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1))));
+  tovra::Frame destination(clip[0]);
+  const tovra::PlaneSize size = destination.planeSize(0);
+  const auto rowBytes = static_cast<size_t>(size.rowBytes);
+  std::vector<uint8_t> kept(rowBytes * static_cast<size_t>(size.rows));
+  int n = 0;
+  for (auto _ : state) {
+    const tovra::Frame& source = clip[n++ % kClipFrames];
+    for (int32_t y = 0; y < size.rows; ++y) {
+      const uint8_t* from = source.plane(0) + y * source.pitch(0);
+      uint8_t* to = destination.plane(0) + y * destination.pitch(0);
+      if (weave && (y & 1) != 0) {
+        std::memcpy(to, from, rowBytes);
+        continue;
+      }
+      uint8_t* keptRow = kept.data() + rowBytes * static_cast<size_t>(weave ? y / 2 : y);
+      std::memcpy(to, keptRow, rowBytes);
+      std::memcpy(keptRow, from, rowBytes);
+    }
+    benchmark::ClobberMemory();
+  }
+  Report(state, destination);
+}
+
 constexpr int32_t kSizes[][2] = {{720, 480}, {720, 576}, {1920, 1080}};
+
+// The floors of the frame-rate filters in their formats, named like the frame copies.
+const bool kKeptRowCopiesRegistered = [] {
+  for (const int32_t format : {XRGB8888, YUYV, UYVY})
+    for (const auto& size : kSizes)
+      for (const bool weave : {false, true}) {
+        char name[80];
+        std::snprintf(name, sizeof name, "KeptRowCopies/%s/%s/%dx%d",
+                      weave ? "EvenRows" : "AllRows", tovra::FormatName(format), size[0], size[1]);
+        benchmark::RegisterBenchmark(name, KeptRowCopies, format, weave)
+            ->Args({size[0], size[1]})
+            ->Unit(benchmark::kMicrosecond);
+      }
+  return true;
+}();
 
 // The cases of every filter whose DescribeOutput accepts the format, with the frame each writes.
 const bool kRegistered = [] {

@@ -70,14 +70,26 @@ void TOVRA_BlurMotion::Run() {
     return;
   }
 
+  // Each row is written out and then replaced by the source row while it is still in the cache.
+  auto showAndKeep = [&](int32_t y) {
+    std::memcpy(destinationRow(y), keptRow(y), rowBytes);
+    std::memcpy(keptRow(y), sourceRow(y), rowBytes);
+  };
+  if (!previousRepeated) {
+    // The kept frame is shown whatever the comparison says, so each sampled row is compared in
+    // the same pass, before it is replaced.
+    bool repeats = true;
+    for (int32_t y = 0; y < rows; ++y) {
+      if (repeats && y % 4 == 0) repeats = SampledRowEqual(sourceRow(y), keptRow(y), groups);
+      showAndKeep(y);
+    }
+    previousRepeated = repeats;
+    return;
+  }
   const bool repeats = SampledGroupsEqual(source.data[0], source.pitch[0], previous.data,
                                           static_cast<ptrdiff_t>(rowBytes), groups, rows);
-  // Each row is written out and then replaced by the source row while it is still in the cache.
-  if (repeats || !previousRepeated) {
-    for (int32_t y = 0; y < rows; ++y) {
-      std::memcpy(destinationRow(y), keptRow(y), rowBytes);
-      std::memcpy(keptRow(y), sourceRow(y), rowBytes);
-    }
+  if (repeats) {
+    for (int32_t y = 0; y < rows; ++y) showAndKeep(y);
   } else {
     // The kept frame was the last repeat and this one is new: show their average instead.
     for (int32_t y = 0; y < rows; ++y) {

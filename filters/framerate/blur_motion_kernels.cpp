@@ -60,13 +60,15 @@ BlurAverageFn PickBlurAverage(const BlurMotionKernels& k, bool rgb, int32_t widt
   return rgb && k.rgbKeepsKeptX ? k.averageDownKeepX : k.averageDown;
 }
 
+bool SampledRowEqual(const uint8_t* a, const uint8_t* b, int32_t groups) {
+  for (int32_t x = 0; x < groups; x += 4)
+    if (std::memcmp(a + 4 * x, b + 4 * x, 4) != 0) return false;
+  return true;
+}
+
 bool SampledGroupsEqual(const uint8_t* a, ptrdiff_t aPitch, const uint8_t* b, ptrdiff_t bPitch,
                         int32_t groups, int32_t rows) {
-  for (int32_t y = 0; y < rows; y += 4) {
-    const uint8_t* rowA = a + aPitch * y;
-    const uint8_t* rowB = b + bPitch * y;
-    for (int32_t x = 0; x < groups; x += 4)
-      if (std::memcmp(rowA + 4 * x, rowB + 4 * x, 4) != 0) return false;
-  }
+  for (int32_t y = 0; y < rows; y += 4)
+    if (!SampledRowEqual(a + aPitch * y, b + bPitch * y, groups)) return false;
   return true;
 }

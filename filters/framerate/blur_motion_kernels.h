@@ -32,6 +32,9 @@ void InitBlurMotionKernelsSse2(BlurMotionKernels& kernels, const CpuFeatures& cp
 BlurAverageFn PickBlurAverage(const BlurMotionKernels& kernels, bool rgb, int32_t width,
                               ptrdiff_t sourcePitch, ptrdiff_t destinationPitch);
 
+// True when the groups 0, 4, 8, ... of two rows of `groups` 32-bit groups are the same.
+bool SampledRowEqual(const uint8_t* a, const uint8_t* b, int32_t groups);
+
 // True when every sampled group (rows 0, 4, 8, ... and in them groups 0, 4, 8, ...) of two
 // frames of 32-bit groups is the same; stops at the first difference.
 bool SampledGroupsEqual(const uint8_t* a, ptrdiff_t aPitch, const uint8_t* b, ptrdiff_t bPitch,

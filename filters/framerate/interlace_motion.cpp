@@ -66,26 +66,32 @@ void TOVRA_InterlaceMotion::Run() {
   auto destinationRow = [&](int32_t y) { return destination.data[0] + destination.pitch[0] * y; };
 
   // A frame that does not follow the one before starts again as the first one does.
-  const bool first = !clock.Tick(*activation->source).follows;
-  // The sampled rows are multiples of 4, so half their number counts the kept rows.
-  const bool repeat =
-      !first && SampledGroupsEqual(source.data[0], source.pitch[0], stored.data,
-                                   static_cast<ptrdiff_t>(rowBytes / 2), groups, rows);
-  if (first || repeat) {
+  if (!clock.Tick(*activation->source).follows) {
     for (int32_t y = 0; y < rows; ++y) {
       std::memcpy(destinationRow(y), sourceRow(y), rowBytes);
-      if (first && (y & 1) == 0) std::memcpy(storedRow(y), sourceRow(y), rowBytes);
+      if ((y & 1) == 0) std::memcpy(storedRow(y), sourceRow(y), rowBytes);
     }
     return;
   }
+  // Passed as a repeat while the sampled rows are compared in the same pass; a difference makes
+  // the frame new, and the even rows passed so far are shown from the kept frame after all.
+  int32_t y = 0;
+  for (; y < rows; ++y) {
+    if (y % 4 == 0 && !SampledRowEqual(sourceRow(y), storedRow(y), groups)) break;
+    std::memcpy(destinationRow(y), sourceRow(y), rowBytes);
+  }
+  if (y == rows) return;
   // A new frame: the kept frame's even rows under the new frame's odd rows; each kept row is
   // replaced by the new one once it has been written out.
-  for (int32_t y = 0; y < rows; ++y) {
-    if ((y & 1) == 0) {
-      std::memcpy(destinationRow(y), storedRow(y), rowBytes);
-      std::memcpy(storedRow(y), sourceRow(y), rowBytes);
-    } else {
+  auto showAndKeep = [&](int32_t evenRow) {
+    std::memcpy(destinationRow(evenRow), storedRow(evenRow), rowBytes);
+    std::memcpy(storedRow(evenRow), sourceRow(evenRow), rowBytes);
+  };
+  for (int32_t passed = 0; passed < y; passed += 2) showAndKeep(passed);
+  for (; y < rows; ++y) {
+    if ((y & 1) == 0)
+      showAndKeep(y);
+    else
       std::memcpy(destinationRow(y), sourceRow(y), rowBytes);
-    }
   }
 }
