@@ -46,6 +46,7 @@ void TOVRA_BlurMotion::Start() {
     if (bytes > SIZE_MAX / 2 || !Allocate(previous, static_cast<size_t>(bytes)))
       ReportOutOfMemory(hostFunctions);
   }
+  showAndKeep = PickBlurShowAndKeep(kernels, previous.size);
   previousRepeated = false;
   clock.Restart();
 }
@@ -71,9 +72,8 @@ void TOVRA_BlurMotion::Run() {
   }
 
   // Each row is written out and then replaced by the source row while it is still in the cache.
-  auto showAndKeep = [&](int32_t y) {
-    std::memcpy(destinationRow(y), keptRow(y), rowBytes);
-    std::memcpy(keptRow(y), sourceRow(y), rowBytes);
+  auto showAndKeepRow = [&](int32_t y) {
+    showAndKeep(destinationRow(y), keptRow(y), sourceRow(y), rowBytes);
   };
   if (!previousRepeated) {
     // The kept frame is shown whatever the comparison says, so each sampled row is compared in
@@ -81,7 +81,7 @@ void TOVRA_BlurMotion::Run() {
     bool repeats = true;
     for (int32_t y = 0; y < rows; ++y) {
       if (repeats && y % 4 == 0) repeats = SampledRowEqual(sourceRow(y), keptRow(y), groups);
-      showAndKeep(y);
+      showAndKeepRow(y);
     }
     previousRepeated = repeats;
     return;
@@ -89,7 +89,7 @@ void TOVRA_BlurMotion::Run() {
   const bool repeats = SampledGroupsEqual(source.data[0], source.pitch[0], previous.data,
                                           static_cast<ptrdiff_t>(rowBytes), groups, rows);
   if (repeats) {
-    for (int32_t y = 0; y < rows; ++y) showAndKeep(y);
+    for (int32_t y = 0; y < rows; ++y) showAndKeepRow(y);
   } else {
     // The kept frame was the last repeat and this one is new: show their average instead.
     for (int32_t y = 0; y < rows; ++y) {

@@ -41,14 +41,29 @@ void AverageDownKeepX(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t b
   for (; i < bytes; ++i) out[i] = (i & 3) == 3 ? b[i] : static_cast<uint8_t>((a[i] + b[i]) >> 1);
 }
 
-constexpr BlurMotionKernels kPlain = {&AverageDown, &AverageUp, &AverageDownKeepX,
-                                      false,        true,       false};
+void ShowAndKeep(uint8_t* out, uint8_t* kept, const uint8_t* source, size_t bytes) {
+  std::memcpy(out, kept, bytes);
+  std::memcpy(kept, source, bytes);
+}
+
+constexpr BlurMotionKernels kPlain = {
+    &AverageDown, &AverageUp, &AverageDownKeepX, &ShowAndKeep, &ShowAndKeep, false, true, false};
+
+// Above this many bytes a frame, the kept one and the destination no longer stay in the
+// processor's cache from one frame to the next, and two plain copies in turn beat one pass that
+// reads and writes four rows at once.
+constexpr size_t kCachedFrameBytes = size_t{2} << 20;
 
 }  // namespace
 
 void InitBlurMotionKernels(BlurMotionKernels& kernels, const CpuFeatures& cpu) {
   kernels = kPlain;
   InitBlurMotionKernelsSse2(kernels, cpu);
+  InitBlurMotionKernelsAvx2(kernels, cpu);
+}
+
+BlurShowKeepFn PickBlurShowAndKeep(const BlurMotionKernels& kernels, size_t frameBytes) {
+  return frameBytes <= kCachedFrameBytes ? kernels.showAndKeepCached : kernels.showAndKeep;
 }
 
 BlurAverageFn PickBlurAverage(const BlurMotionKernels& k, bool rgb, int32_t width,

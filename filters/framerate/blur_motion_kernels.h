@@ -12,11 +12,16 @@
 // out[i] = average of a[i] (the source) and b[i] (the kept frame) over `bytes` bytes.
 using BlurAverageFn = void (*)(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes);
 
+// out[i] = kept[i], then kept[i] = source[i], over `bytes` bytes: the kept row shown and replaced.
+using BlurShowKeepFn = void (*)(uint8_t* out, uint8_t* kept, const uint8_t* source, size_t bytes);
+
 struct BlurMotionKernels {
   // Routines, by the bytes they give.
-  BlurAverageFn averageDown;       // (a + b) >> 1
-  BlurAverageFn averageUp;         // (a + b + 1) >> 1
-  BlurAverageFn averageDownKeepX;  // 32-bit RGB: (a + b) >> 1 on B, G, R, the fourth byte of b
+  BlurAverageFn averageDown;         // (a + b) >> 1
+  BlurAverageFn averageUp;           // (a + b + 1) >> 1
+  BlurAverageFn averageDownKeepX;    // 32-bit RGB: (a + b) >> 1 on B, G, R, the fourth byte of b
+  BlurShowKeepFn showAndKeep;        // frames of any size
+  BlurShowKeepFn showAndKeepCached;  // frames small enough to stay in the cache
 
   // The path's choices.
   bool averagesRoundUp;  // integer SSE (pavgb); plain and MMX truncate
@@ -27,10 +32,14 @@ struct BlurMotionKernels {
 // Fills the plain routines, then lets each processor path override them in ascending order.
 void InitBlurMotionKernels(BlurMotionKernels& kernels, const CpuFeatures& cpu);
 void InitBlurMotionKernelsSse2(BlurMotionKernels& kernels, const CpuFeatures& cpu);
+void InitBlurMotionKernelsAvx2(BlurMotionKernels& kernels, const CpuFeatures& cpu);
 
 // The average for rows of `width` pixels of 32-bit RGB or packed 4:2:2 with these pitches.
 BlurAverageFn PickBlurAverage(const BlurMotionKernels& kernels, bool rgb, int32_t width,
                               ptrdiff_t sourcePitch, ptrdiff_t destinationPitch);
+
+// The routine that shows and replaces the kept rows of a frame of `frameBytes` bytes.
+BlurShowKeepFn PickBlurShowAndKeep(const BlurMotionKernels& kernels, size_t frameBytes);
 
 // True when the groups 0, 4, 8, ... of two rows of `groups` 32-bit groups are the same.
 bool SampledRowEqual(const uint8_t* a, const uint8_t* b, int32_t groups);
