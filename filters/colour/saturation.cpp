@@ -124,11 +124,7 @@ void TOVRA_Saturation::RunPlanar(const FramePlanes& source, const FramePlanes& d
       std::memset(cbOut, 128, static_cast<size_t>(chromaShape.width));
       std::memset(crOut, 128, static_cast<size_t>(chromaShape.width));
     } else if (settings.hue != 0) {
-      for (int32_t x = 0; x < chromaShape.width; ++x) {
-        const uint16_t turned = tables.hue[cbIn[x] * 256 + crIn[x]];
-        cbOut[x] = static_cast<uint8_t>(turned >> 8);
-        crOut[x] = static_cast<uint8_t>(turned & 0xFF);
-      }
+      kernels.turnHue(cbIn, crIn, cbOut, crOut, chromaShape.width, tables);
     } else {
       kernels.mapBytes(cbIn, cbOut, chromaShape.width, chroma);
       kernels.mapBytes(crIn, crOut, chromaShape.width, chroma);

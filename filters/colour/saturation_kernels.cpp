@@ -39,6 +39,31 @@ void SaturationMapBytesRow(const uint8_t* source, uint8_t* destination, int32_t 
   if (x < n) destination[x] = maps.evenTable[source[x]];
 }
 
+// Four pairs at a time, so that the lookups of one pair need not wait for the stores of the one
+// before (byte stores might otherwise alias the next inputs).
+void SaturationTurnHueRow(const uint8_t* cb, const uint8_t* cr, uint8_t* cbOut, uint8_t* crOut,
+                          int32_t n, const SaturationTables& tables) {
+  const uint16_t* table = tables.hue;
+  int32_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const uint16_t e0 = table[cb[x] * 256 + cr[x]], e1 = table[cb[x + 1] * 256 + cr[x + 1]];
+    const uint16_t e2 = table[cb[x + 2] * 256 + cr[x + 2]], e3 = table[cb[x + 3] * 256 + cr[x + 3]];
+    cbOut[x] = static_cast<uint8_t>(e0 >> 8);
+    cbOut[x + 1] = static_cast<uint8_t>(e1 >> 8);
+    cbOut[x + 2] = static_cast<uint8_t>(e2 >> 8);
+    cbOut[x + 3] = static_cast<uint8_t>(e3 >> 8);
+    crOut[x] = static_cast<uint8_t>(e0 & 0xFF);
+    crOut[x + 1] = static_cast<uint8_t>(e1 & 0xFF);
+    crOut[x + 2] = static_cast<uint8_t>(e2 & 0xFF);
+    crOut[x + 3] = static_cast<uint8_t>(e3 & 0xFF);
+  }
+  for (; x < n; ++x) {
+    const uint16_t turned = table[cb[x] * 256 + cr[x]];
+    cbOut[x] = static_cast<uint8_t>(turned >> 8);
+    crOut[x] = static_cast<uint8_t>(turned & 0xFF);
+  }
+}
+
 // Integer SSE takes one pixel at a time and gives the plain routine's bytes, so it shares its
 // code; SSE2 works on pixel pairs.
 void InitSaturationKernels(SaturationKernels& kernels, const CpuFeatures& cpu) {
@@ -46,7 +71,9 @@ void InitSaturationKernels(SaturationKernels& kernels, const CpuFeatures& cpu) {
   kernels.rgbColourPairs = SaturationRgbColourRow;
   kernels.rgbGrey = SaturationRgbGreyRow;
   kernels.mapBytes = SaturationMapBytesRow;
+  kernels.turnHue = SaturationTurnHueRow;
   if (cpu.sse2) {
+    kernels.turnHue = cpu.avx2 ? SaturationTurnHueRowAvx2 : SaturationTurnHueRowSse2;
     kernels.mapBytes = SaturationMapBytesRowSse2;
     if (cpu.avx2) kernels.mapBytes = SaturationMapBytesRowAvx2;
     kernels.rgbColourPairs = SaturationRgbColourRowSse2;

@@ -28,6 +28,9 @@ struct SaturationKernels {
                   const SaturationTables& tables);
   // n bytes of a YCbCr row, the even ones through one table and the odd ones through another.
   void (*mapBytes)(const uint8_t* source, uint8_t* destination, int32_t n, const ByteMaps& maps);
+  // n co-sited (Cb, Cr) pairs through the hue table; the outputs may be the inputs.
+  void (*turnHue)(const uint8_t* cb, const uint8_t* cr, uint8_t* cbOut, uint8_t* crOut, int32_t n,
+                  const SaturationTables& tables);
 };
 
 void InitSaturationKernels(SaturationKernels& kernels, const CpuFeatures& cpu);
@@ -40,6 +43,8 @@ void SaturationRgbGreyRow(const uint8_t* source, uint8_t* destination, int32_t n
 
 void SaturationMapBytesRow(const uint8_t* source, uint8_t* destination, int32_t n,
                            const ByteMaps& maps);
+void SaturationTurnHueRow(const uint8_t* cb, const uint8_t* cr, uint8_t* cbOut, uint8_t* crOut,
+                          int32_t n, const SaturationTables& tables);
 
 // Vector routines (saturation_sse2.cpp).
 void SaturationRgbColourRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
@@ -53,3 +58,10 @@ void SaturationMapBytesRowSse2(const uint8_t* source, uint8_t* destination, int3
 // rows, go to the SSE2 routine.
 void SaturationMapBytesRowAvx2(const uint8_t* source, uint8_t* destination, int32_t n,
                                const ByteMaps& maps);
+
+// The hue rotation evaluated as its integer form when that is exact (saturation_hue_sse2.cpp,
+// saturation_hue_avx2.cpp); otherwise the plain lookups, or on AVX2 gathered ones.
+void SaturationTurnHueRowSse2(const uint8_t* cb, const uint8_t* cr, uint8_t* cbOut, uint8_t* crOut,
+                              int32_t n, const SaturationTables& tables);
+void SaturationTurnHueRowAvx2(const uint8_t* cb, const uint8_t* cr, uint8_t* cbOut, uint8_t* crOut,
+                              int32_t n, const SaturationTables& tables);

@@ -89,6 +89,59 @@ void BuildHueTable(double t, int16_t hue, int32_t low, int32_t high, uint16_t* t
   }
 }
 
+int32_t TurnedValue(int32_t p, int32_t q, const int16_t* high, const int16_t* low, int32_t lowest,
+                    int32_t highest) {
+  const int32_t upper = p * high[0] + q * high[1];
+  const int32_t lower = p * low[0] + q * low[1];
+  return std::clamp(128 + ((upper + (lower >> 15) + 4096) >> 13), lowest, highest);
+}
+
+namespace {
+
+// Whether the coefficients give `table`'s byte (Cb' at shift 8, Cr' at 0) at every index.
+bool TurnMatches(const int16_t* high, const int16_t* low, int shift, int32_t lowest,
+                 int32_t highest, const uint16_t* table) {
+  for (int32_t index = 0; index < 65536; ++index) {
+    const int32_t value =
+        TurnedValue((index >> 8) - 128, (index & 0xFF) - 128, high, low, lowest, highest);
+    if (value != ((table[index] >> shift) & 0xFF)) return false;
+  }
+  return true;
+}
+
+// The 1/2^28 coefficients of one output nearest to `p` and `q`, or one unit off each (rounding
+// in the table's floating point can tip an entry the other way); false when none matches.
+bool FindTurn(double p, double q, int shift, int32_t lowest, int32_t highest, const uint16_t* table,
+              int16_t* high, int16_t* low) {
+  constexpr double kUnit = 268435456.0;  // 2^28
+  if (std::fabs(p) * 8192 > 32000 || std::fabs(q) * 8192 > 32000) return false;
+  const int64_t nearest[2] = {std::llround(p * kUnit), std::llround(q * kUnit)};
+  for (const int64_t dp : {0, -1, 1})
+    for (const int64_t dq : {0, -1, 1}) {
+      const int64_t coefficient[2] = {nearest[0] + dp, nearest[1] + dq};
+      for (int k = 0; k < 2; ++k) {
+        high[k] = static_cast<int16_t>(coefficient[k] >> 15);
+        low[k] = static_cast<int16_t>(coefficient[k] & 32767);
+      }
+      if (TurnMatches(high, low, shift, lowest, highest, table)) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+// Cb' = 128 + t (cos p - sin q 0.615 / 0.436) and Cr' = 128 + t (sin p 0.436 / 0.615 + cos q),
+// the table's expressions with the scale factors cancelled.
+HueTurn HueTurnOf(double t, int16_t hue, int32_t low, int32_t high, const uint16_t* table) {
+  const SineCosine turn = ExactSineCosine(hue * kPi / 180);
+  HueTurn result{false, {}, {}, {}, {}, low, high};
+  result.exact = FindTurn(t * turn.cosine, -t * turn.sine * 0.615 / 0.436, 8, low, high, table,
+                          result.cbHigh, result.cbLow) &&
+                 FindTurn(t * turn.sine * 0.436 / 0.615, t * turn.cosine, 0, low, high, table,
+                          result.crHigh, result.crLow);
+  return result;
+}
+
 void BuildSaturationTables(const SaturationSettings& settings, SaturationTables& tables,
                            bool withHue) {
   const double g = 1 + settings.contrast / 100.0;
@@ -105,5 +158,10 @@ void BuildSaturationTables(const SaturationSettings& settings, SaturationTables&
 
   BuildRgbTables(g, t, settings.blackAndWhite, tables);
   BuildYCbCrTables(settings, g, t, low, highLuma, highChroma, tables);
-  if (withHue) BuildHueTable(t, settings.hue, low, highChroma, tables.hue);
+  tables.hueTurn = HueTurn{false, {}, {}, {}, {}, low, highChroma};
+  if (withHue) {
+    BuildHueTable(t, settings.hue, low, highChroma, tables.hue);
+    tables.hue[65536] = 0;
+    tables.hueTurn = HueTurnOf(t, settings.hue, low, highChroma, tables.hue);
+  }
 }

@@ -24,6 +24,18 @@ struct LinearByteMap {
   int32_t low, high;
 };
 
+// The hue table written as the integer rotation it is. For p = Cb - 128 and q = Cr - 128 each
+// output is clamp(128 + ((p * high[0] + q * high[1] + ((p * low[0] + q * low[1]) >> 15)
+// + 4096) >> 13), low bound, high bound): coefficients in 1/2^28 units, split into their high
+// and low 15 bits so that vector code evaluates both halves with 16-bit multiply-adds. `exact`
+// says that this equals the table at every index.
+struct HueTurn {
+  bool exact;
+  int16_t cbHigh[2], cbLow[2];
+  int16_t crHigh[2], crLow[2];
+  int32_t low, high;
+};
+
 // Entries and sums are 32 bits wide, so settings beyond +100 (which scripts and the dialog
 // accept) scale as intended instead of wrapping at 16 bits.
 struct SaturationTables {
@@ -38,8 +50,10 @@ struct SaturationTables {
   uint8_t chroma[256];
   LinearByteMap lumaMap;
   LinearByteMap chromaMap;
-  // Index Cb * 256 + Cr, entry Cb' * 256 + Cr'; built only when asked for.
-  uint16_t hue[65536];
+  // Index Cb * 256 + Cr, entry Cb' * 256 + Cr'; built only when asked for. The spare last
+  // entry lets vector code read every entry as 32 bits.
+  uint16_t hue[65536 + 1];
+  HueTurn hueTurn;
 };
 
 // `withHue`: also build the hue table (needed only by planar chroma with a hue change).
@@ -48,3 +62,10 @@ void BuildSaturationTables(const SaturationSettings& settings, SaturationTables&
 
 // The rotation of (Cb, Cr) by `hue` degrees with saturation factor `t`, into `table`.
 void BuildHueTable(double t, int16_t hue, int32_t low, int32_t high, uint16_t* table);
+
+// The integer rotation of `table`, and whether it is exact.
+HueTurn HueTurnOf(double t, int16_t hue, int32_t low, int32_t high, const uint16_t* table);
+
+// One output of the integer rotation (Cb' with turn.cbHigh / cbLow, Cr' with the others).
+int32_t TurnedValue(int32_t p, int32_t q, const int16_t* high, const int16_t* low, int32_t lowest,
+                    int32_t highest);

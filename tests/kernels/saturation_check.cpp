@@ -1,7 +1,8 @@
 // Sat/Hue/Bright/Contr's kernel table in the kernel check. The routines read tables built from
 // settings; each line runs with one set of them: ordinary settings, settings past +100 (32-bit
 // sums that the routines clip), and for the byte maps each way the vector code evaluates a step
-// (plain, lifted, clamped) and the settings where it falls back to the tables.
+// (plain, lifted, clamped) and the settings where it falls back to the tables; for the hue
+// turn a rotation with its exact integer form and one without (a half turn has ties).
 #include <cstring>
 
 #include "filters/colour/saturation_kernels.h"
@@ -13,9 +14,9 @@ using kernel_check::Routine;
 using kernel_check::Rows;
 using K = SaturationKernels;
 
-const SaturationTables& TablesFor(const SaturationSettings& settings) {
+const SaturationTables& TablesFor(const SaturationSettings& settings, bool withHue = false) {
   auto* tables = new SaturationTables;  // kept for the whole run
-  BuildSaturationTables(settings, *tables, false);
+  BuildSaturationTables(settings, *tables, withHue);
   return *tables;
 }
 
@@ -24,8 +25,13 @@ const SaturationTables& kLarge = TablesFor({400, 0, 255, 250, false, false});
 const SaturationTables& kGrey = TablesFor({0, 0, 30, 100, true, false});
 const SaturationTables& kLifted = TablesFor({80, 0, -40, 60, false, true});
 const SaturationTables& kClamped = TablesFor({150, 0, 200, 150, false, false});
+const SaturationTables& kTurned = TablesFor({30, 40, 10, 20, false, false}, true);
+const SaturationTables& kTurnedFull = TablesFor({-45, -123, 0, 0, false, true}, true);
+const SaturationTables& kHalfTurn = TablesFor({30, 180, 0, 0, false, false}, true);
 
 constexpr kernel_check::Shape kPixels{.inputs = 1, .inPlaceOutput = 0, .inPlaceInput = 0};
+constexpr kernel_check::Shape kPairs{
+    .inputs = 2, .outputs = 2, .inPlaceOutput = 0, .inPlaceInput = 0};
 
 // RGB rows: the n bytes hold n / 4 whole pixels; the bytes after them are carried over as they
 // are, so that the output row is whole both apart and in place.
@@ -35,6 +41,11 @@ auto RgbWith(const SaturationTables& tables) {
     f(r.in(0), r.out(0), pixels, tables);
     std::memmove(r.out(0) + 4 * pixels, r.in(0) + 4 * pixels, static_cast<size_t>(r.n % 4));
   };
+}
+
+// Cb on the first input, Cr on the second.
+auto PairsWith(const SaturationTables& t) {
+  return [&t](auto f, Rows& r) { f(r.in(0), r.in(1), r.out(0), r.out(1), r.n, t); };
 }
 
 // Packed rows: luma on the even bytes, chroma on the odd ones.
@@ -57,6 +68,9 @@ const kernel_check::Registration kSaturation{
         Routine("mapBytes clamped", &K::mapBytes, kPixels, BytesWith(kClamped)),
         Routine("mapBytes grey", &K::mapBytes, kPixels, BytesWith(kGrey)),
         Routine("mapBytes tables", &K::mapBytes, kPixels, BytesWith(kLarge)),
+        Routine("turnHue", &K::turnHue, kPairs, PairsWith(kTurned)),
+        Routine("turnHue full range", &K::turnHue, kPairs, PairsWith(kTurnedFull)),
+        Routine("turnHue lookups", &K::turnHue, kPairs, PairsWith(kHalfTurn)),
     }};
 
 }  // namespace

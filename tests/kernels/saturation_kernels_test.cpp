@@ -1,5 +1,6 @@
 // The vector RGB routines of Sat/Hue/Bright/Contr against the plain ones: random rows of every
-// width from 1 to 67 at odd offsets, with tables from ordinary and out-of-range settings.
+// width from 1 to 67 at odd offsets, with tables from ordinary and out-of-range settings; the
+// hue turns against the whole hue table.
 #include "filters/colour/saturation_kernels.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,47 @@ TEST(SaturationKernels, VectorByteMapsMatchTheTables) {
           ASSERT_EQ(out, want) << "contrast " << setting.contrast << " width " << n;
           ASSERT_EQ(source, input);
         }
+      }
+    }
+  }
+}
+
+TEST(SaturationKernels, HueTurnsGiveTheTableAtEveryPair) {
+  struct Case {
+    SaturationSettings settings;
+    bool exact;  // the integer form is taken, else the lookups
+  };
+  const Case cases[] = {
+      {{.saturation = 30, .hue = 40, .brightness = 10, .contrast = 20}, true},
+      {{.saturation = -45, .hue = -123, .fullRange = true}, true},
+      {{.saturation = -100, .hue = 77}, true},
+      {{.saturation = 100, .hue = -300, .fullRange = true}, true},
+      {{.saturation = 30, .hue = 180}, false},
+      {{.saturation = 400, .hue = 20}, false},
+  };
+  auto tables = std::make_unique<SaturationTables>();
+  // Every (Cb, Cr) pair once, in one row.
+  std::vector<uint8_t> cb(65536), cr(65536);
+  for (int32_t i = 0; i < 65536; ++i) {
+    cb[static_cast<size_t>(i)] = static_cast<uint8_t>(i >> 8);
+    cr[static_cast<size_t>(i)] = static_cast<uint8_t>(i & 0xFF);
+  }
+  for (const Case& c : cases) {
+    BuildSaturationTables(c.settings, *tables, true);
+    EXPECT_EQ(tables->hueTurn.exact, c.exact) << "hue " << c.settings.hue;
+    for (const CpuFeatures cpu :
+         {CpuFeatures{}, CpuFeatures{true, true, false}, CpuFeatures{true, true, true}}) {
+      SaturationKernels kernels{};
+      InitSaturationKernels(kernels, cpu);
+      std::vector<uint8_t> cbOut(cb.size()), crOut(cr.size()), cbInPlace = cb, crInPlace = cr;
+      kernels.turnHue(cb.data(), cr.data(), cbOut.data(), crOut.data(), 65536, *tables);
+      kernels.turnHue(cbInPlace.data(), crInPlace.data(), cbInPlace.data(), crInPlace.data(), 65536,
+                      *tables);
+      for (size_t i = 0; i < cb.size(); ++i) {
+        const uint16_t want = tables->hue[i];
+        ASSERT_EQ(cbOut[i] * 256 + crOut[i], want) << "hue " << c.settings.hue << " pair " << i;
+        ASSERT_EQ(cbInPlace[i] * 256 + crInPlace[i], want)
+            << "hue " << c.settings.hue << " in place";
       }
     }
   }
