@@ -76,7 +76,7 @@ void InitSaturationKernels(SaturationKernels& kernels, const CpuFeatures& cpu) {
     kernels.turnHue = cpu.avx2 ? SaturationTurnHueRowAvx2 : SaturationTurnHueRowSse2;
     kernels.mapBytes = SaturationMapBytesRowSse2;
     if (cpu.avx2) kernels.mapBytes = SaturationMapBytesRowAvx2;
-    kernels.rgbColourPairs = SaturationRgbColourRowSse2;
+    kernels.rgbColourPairs = cpu.avx2 ? SaturationRgbColourRowAvx2 : SaturationRgbColourRowSse2;
     kernels.rgbGrey = SaturationRgbGreyRowSse2;
   }
 }

@@ -51,6 +51,10 @@ void SaturationRgbColourRowSse2(const uint8_t* source, uint8_t* destination, int
                                 const SaturationTables& tables);
 void SaturationRgbGreyRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
                               const SaturationTables& tables);
+// 16 pixels at a time by the tables' integer products when they are exact
+// (saturation_rgb_avx2.cpp), else the SSE2 routine.
+void SaturationRgbColourRowAvx2(const uint8_t* source, uint8_t* destination, int32_t n,
+                                const SaturationTables& tables);
 // Evaluates the steps when both are exact, else the tables.
 void SaturationMapBytesRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
                                const ByteMaps& maps);

@@ -36,6 +36,18 @@ struct HueTurn {
   int32_t low, high;
 };
 
+// The colour tables of 32-bit RGB written as the integer products they are: entry i of table k
+// is i * whole[k] + ((i * high[k] + ((i * low[k]) >> 16) + 64) >> 7), the fraction of the
+// coefficient in 1/2^23 units split at 16 bits, so that vector code evaluates it in 16-bit
+// lanes. `exact` says that every entry matches, that the tables with the same coefficient
+// (k[1] and k[7], k[2] and k[5], k[3] and k[6]) are equal, and that each channel's sum of three
+// entries and its offset fit in 16 bits.
+struct RgbSteps {
+  bool exact;
+  int16_t whole[9];
+  uint16_t high[9], low[9];
+};
+
 // Entries and sums are 32 bits wide, so settings beyond +100 (which scripts and the dialog
 // accept) scale as intended instead of wrapping at 16 bits.
 struct SaturationTables {
@@ -45,6 +57,7 @@ struct SaturationTables {
   int32_t redOffset, greenOffset, blueOffset;  // brightness term in 1/64 units, plus 32
   int32_t lumaOffset;                          // same value as the red offset
   int32_t chromaOffset;                        // neutral-chroma term; 8224 in black and white
+  RgbSteps rgbSteps;                           // colour only; never exact in black and white
   // YCbCr: final values. Cb and Cr share one table; in black and white it gives 128.
   uint8_t luma[256];
   uint8_t chroma[256];

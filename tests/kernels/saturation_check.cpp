@@ -22,6 +22,7 @@ const SaturationTables& TablesFor(const SaturationSettings& settings, bool withH
 
 const SaturationTables& kOrdinary = TablesFor({30, 0, 10, 20, false, false});
 const SaturationTables& kLarge = TablesFor({400, 0, 255, 250, false, false});
+const SaturationTables& kExtreme = TablesFor({100, 0, -255, -100, false, false});
 const SaturationTables& kGrey = TablesFor({0, 0, 30, 100, true, false});
 const SaturationTables& kLifted = TablesFor({80, 0, -40, 60, false, true});
 const SaturationTables& kClamped = TablesFor({150, 0, 200, 150, false, false});
@@ -61,6 +62,7 @@ const kernel_check::Registration kSaturation{
     {
         Routine("rgbColourPairs", &K::rgbColourPairs, kPixels, RgbWith(kOrdinary)),
         Routine("rgbColourPairs large", &K::rgbColourPairs, kPixels, RgbWith(kLarge)),
+        Routine("rgbColourPairs extreme", &K::rgbColourPairs, kPixels, RgbWith(kExtreme)),
         Routine("rgbGrey", &K::rgbGrey, kPixels, RgbWith(kGrey)),
         Routine("rgbGrey large", &K::rgbGrey, kPixels, RgbWith(kLarge)),
         Routine("mapBytes", &K::mapBytes, kPixels, BytesWith(kOrdinary)),

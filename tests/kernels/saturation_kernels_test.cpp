@@ -30,6 +30,8 @@ TEST(SaturationKernels, VectorRowsMatchThePlainRows) {
   const SaturationSettings settings[] = {
       {},
       {.saturation = 35, .hue = 0, .brightness = -12, .contrast = 18},
+      {.saturation = -100, .hue = 0, .brightness = 255, .contrast = 100},
+      {.saturation = 100, .hue = 0, .brightness = -255, .contrast = -100},
       {.saturation = 400, .hue = 0, .brightness = 255, .contrast = 250},
       {.saturation = -32768, .hue = 0, .brightness = 32767, .contrast = -32768},
       {.saturation = 0, .hue = 0, .brightness = 30, .contrast = 100, .blackAndWhite = true},

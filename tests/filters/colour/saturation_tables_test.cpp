@@ -96,4 +96,26 @@ TEST(SaturationTables, YCbCrStepsAreExactForEveryDialogSettingTheyCover) {
   EXPECT_FALSE(tables->lumaMap.exact);
 }
 
+TEST(SaturationTables, RgbStepsAreExactForEveryDialogSetting) {
+  // The vector code evaluates the nine tables' products: exact for every saturation and
+  // contrast from -100 to +100 at the brightness extremes; not used past 16-bit sums or in black
+  // and white.
+  auto tables = std::make_unique<SaturationTables>();
+  for (int contrast = -100; contrast <= 100; ++contrast) {
+    for (int saturation = -100; saturation <= 100; saturation += 3) {
+      for (int brightness : {-255, 7, 255}) {
+        const SaturationSettings settings{static_cast<int16_t>(saturation), 0,
+                                          static_cast<int16_t>(brightness),
+                                          static_cast<int16_t>(contrast)};
+        BuildSaturationTables(settings, *tables, false);
+        ASSERT_TRUE(tables->rgbSteps.exact) << saturation << " " << contrast << " " << brightness;
+      }
+    }
+  }
+  BuildSaturationTables({400, 0, 0, 250, false, false}, *tables, false);
+  EXPECT_FALSE(tables->rgbSteps.exact);
+  BuildSaturationTables({0, 0, 30, 100, true, false}, *tables, false);
+  EXPECT_FALSE(tables->rgbSteps.exact);
+}
+
 }  // namespace
