@@ -77,6 +77,6 @@ void InitSaturationKernels(SaturationKernels& kernels, const CpuFeatures& cpu) {
     kernels.mapBytes = SaturationMapBytesRowSse2;
     if (cpu.avx2) kernels.mapBytes = SaturationMapBytesRowAvx2;
     kernels.rgbColourPairs = cpu.avx2 ? SaturationRgbColourRowAvx2 : SaturationRgbColourRowSse2;
-    kernels.rgbGrey = SaturationRgbGreyRowSse2;
+    kernels.rgbGrey = cpu.avx2 ? SaturationRgbGreyRowAvx2 : SaturationRgbGreyRowSse2;
   }
 }

@@ -55,6 +55,8 @@ void SaturationRgbGreyRowSse2(const uint8_t* source, uint8_t* destination, int32
 // (saturation_rgb_avx2.cpp), else the SSE2 routine.
 void SaturationRgbColourRowAvx2(const uint8_t* source, uint8_t* destination, int32_t n,
                                 const SaturationTables& tables);
+void SaturationRgbGreyRowAvx2(const uint8_t* source, uint8_t* destination, int32_t n,
+                              const SaturationTables& tables);
 // Evaluates the steps when both are exact, else the tables.
 void SaturationMapBytesRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
                                const ByteMaps& maps);

@@ -24,9 +24,10 @@ uint8_t Clamp(int32_t value, int32_t low, int32_t high) {
 // i * c rounded, for c = whole + fraction, is i * whole + round(i * fraction); the fraction in
 // 1/2^23 units is close enough for every i below 256 (each coefficient is a multiple of
 // 1/100000, so the products keep at least 1/6250 from a rounding tie). Checked all the same.
-RgbSteps RgbStepsOf(const double* coefficient, const SaturationTables& tables) {
+RgbSteps RgbStepsOf(const double* coefficient, bool grey, const SaturationTables& tables) {
   RgbSteps steps{true, {}, {}, {}};
-  for (int table = 0; table < 9 && steps.exact; ++table) {
+  const int used = grey ? 3 : 9;
+  for (int table = 0; table < used && steps.exact; ++table) {
     const double c = coefficient[table] * 64;
     if (!(std::fabs(c) <= 128)) return RgbSteps{};
     int32_t whole = static_cast<int32_t>(std::floor(c));
@@ -44,10 +45,11 @@ RgbSteps RgbStepsOf(const double* coefficient, const SaturationTables& tables) {
   const auto same = [&](int a, int b) {
     return std::equal(tables.k[a], tables.k[a] + 256, tables.k[b]);
   };
-  steps.exact = steps.exact && same(1, 7) && same(2, 5) && same(3, 6);
+  steps.exact = steps.exact && (grey || (same(1, 7) && same(2, 5) && same(3, 6)));
   // Each channel's three entries and its offset, in 16 bits.
-  const int32_t offsets[3] = {tables.redOffset, tables.greenOffset, tables.blueOffset};
-  for (int channel = 0; channel < 3 && steps.exact; ++channel) {
+  const int32_t offsets[3] = {grey ? tables.lumaOffset : tables.redOffset, tables.greenOffset,
+                              tables.blueOffset};
+  for (int channel = 0; channel < used / 3 && steps.exact; ++channel) {
     int32_t lowest = 0, highest = 0;
     for (int term = 0; term < 3; ++term) {
       const int32_t* entries = tables.k[3 * channel + term];
@@ -70,7 +72,7 @@ void BuildRgbTables(double g, double t, bool blackAndWhite, SaturationTables& ta
     const double k = blackAndWhite ? (table < 3 ? grey[table] : 0.0) : colour[table];
     for (int i = 0; i < 256; ++i) tables.k[table][i] = RoundDown(i * k * 64);
   }
-  tables.rgbSteps = blackAndWhite ? RgbSteps{} : RgbStepsOf(colour, tables);
+  tables.rgbSteps = RgbStepsOf(blackAndWhite ? grey : colour, blackAndWhite, tables);
 }
 
 // (round(i * percent / 100 * 64) + offset) >> 6 is the step (i * percent + b) / 100 with

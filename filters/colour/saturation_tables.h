@@ -36,12 +36,12 @@ struct HueTurn {
   int32_t low, high;
 };
 
-// The colour tables of 32-bit RGB written as the integer products they are: entry i of table k
-// is i * whole[k] + ((i * high[k] + ((i * low[k]) >> 16) + 64) >> 7), the fraction of the
+// The tables of 32-bit RGB written as the integer products they are: entry i of table k is
+// i * whole[k] + ((i * high[k] + ((i * low[k]) >> 16) + 64) >> 7), the fraction of the
 // coefficient in 1/2^23 units split at 16 bits, so that vector code evaluates it in 16-bit
-// lanes. `exact` says that every entry matches, that the tables with the same coefficient
-// (k[1] and k[7], k[2] and k[5], k[3] and k[6]) are equal, and that each channel's sum of three
-// entries and its offset fit in 16 bits.
+// lanes. `exact` says that every entry of the tables in use matches (k[0..2] in black and white,
+// else all nine, where k[1] and k[7], k[2] and k[5], k[3] and k[6] must also be equal), and that
+// each channel's sum of three entries and its offset fit in 16 bits.
 struct RgbSteps {
   bool exact;
   int16_t whole[9];
@@ -57,7 +57,7 @@ struct SaturationTables {
   int32_t redOffset, greenOffset, blueOffset;  // brightness term in 1/64 units, plus 32
   int32_t lumaOffset;                          // same value as the red offset
   int32_t chromaOffset;                        // neutral-chroma term; 8224 in black and white
-  RgbSteps rgbSteps;                           // colour only; never exact in black and white
+  RgbSteps rgbSteps;
   // YCbCr: final values. Cb and Cr share one table; in black and white it gives 128.
   uint8_t luma[256];
   uint8_t chroma[256];

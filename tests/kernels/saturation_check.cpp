@@ -24,6 +24,7 @@ const SaturationTables& kOrdinary = TablesFor({30, 0, 10, 20, false, false});
 const SaturationTables& kLarge = TablesFor({400, 0, 255, 250, false, false});
 const SaturationTables& kExtreme = TablesFor({100, 0, -255, -100, false, false});
 const SaturationTables& kGrey = TablesFor({0, 0, 30, 100, true, false});
+const SaturationTables& kGreyExtreme = TablesFor({0, 0, -255, 100, true, false});
 const SaturationTables& kLifted = TablesFor({80, 0, -40, 60, false, true});
 const SaturationTables& kClamped = TablesFor({150, 0, 200, 150, false, false});
 const SaturationTables& kTurned = TablesFor({30, 40, 10, 20, false, false}, true);
@@ -65,6 +66,7 @@ const kernel_check::Registration kSaturation{
         Routine("rgbColourPairs extreme", &K::rgbColourPairs, kPixels, RgbWith(kExtreme)),
         Routine("rgbGrey", &K::rgbGrey, kPixels, RgbWith(kGrey)),
         Routine("rgbGrey large", &K::rgbGrey, kPixels, RgbWith(kLarge)),
+        Routine("rgbGrey extreme", &K::rgbGrey, kPixels, RgbWith(kGreyExtreme)),
         Routine("mapBytes", &K::mapBytes, kPixels, BytesWith(kOrdinary)),
         Routine("mapBytes lifted", &K::mapBytes, kPixels, BytesWith(kLifted)),
         Routine("mapBytes clamped", &K::mapBytes, kPixels, BytesWith(kClamped)),

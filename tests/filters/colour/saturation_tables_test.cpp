@@ -97,9 +97,9 @@ TEST(SaturationTables, YCbCrStepsAreExactForEveryDialogSettingTheyCover) {
 }
 
 TEST(SaturationTables, RgbStepsAreExactForEveryDialogSetting) {
-  // The vector code evaluates the nine tables' products: exact for every saturation and
-  // contrast from -100 to +100 at the brightness extremes; not used past 16-bit sums or in black
-  // and white.
+  // The vector code evaluates the tables' products: exact for every saturation and contrast
+  // from -100 to +100 at the brightness extremes, in colour and in black and white; not used
+  // past 16-bit sums.
   auto tables = std::make_unique<SaturationTables>();
   for (int contrast = -100; contrast <= 100; ++contrast) {
     for (int saturation = -100; saturation <= 100; saturation += 3) {
@@ -114,8 +114,14 @@ TEST(SaturationTables, RgbStepsAreExactForEveryDialogSetting) {
   }
   BuildSaturationTables({400, 0, 0, 250, false, false}, *tables, false);
   EXPECT_FALSE(tables->rgbSteps.exact);
-  BuildSaturationTables({0, 0, 30, 100, true, false}, *tables, false);
-  EXPECT_FALSE(tables->rgbSteps.exact);
+  for (int contrast = -100; contrast <= 100; ++contrast) {
+    for (int brightness : {-255, 7, 255}) {
+      BuildSaturationTables(
+          {0, 0, static_cast<int16_t>(brightness), static_cast<int16_t>(contrast), true, false},
+          *tables, false);
+      ASSERT_TRUE(tables->rgbSteps.exact) << "grey " << contrast << " " << brightness;
+    }
+  }
 }
 
 }  // namespace
