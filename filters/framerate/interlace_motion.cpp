@@ -1,8 +1,9 @@
 #include "filters/framerate/interlace_motion.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "filters/framerate/blur_motion_kernels.h"  // the sampled comparison
+#include "frame/cpu_features.h"
 #include "frame/host_report.h"
 #include "frame/module_state.h"
 
@@ -49,6 +50,12 @@ void TOVRA_InterlaceMotion::Start() {
     if (bytes > SIZE_MAX / 2 || !Allocate(stored, static_cast<size_t>(bytes)))
       ReportOutOfMemory(hostFunctions);
   }
+  // The same row routine as Correct Frame Rate Blur's: the weave shows and keeps rows the same way.
+  BlurMotionKernels kernels{};
+  InitBlurMotionKernels(kernels, ReadCpuFeatures(hostFunctions));
+  showAndKeep =
+      PickBlurShowAndKeep(kernels, size_t{4} * static_cast<uint32_t>(std::max(groups, 0)) *
+                                       static_cast<uint32_t>(std::max(rows, 0)));
   clock.Restart();
 }
 
@@ -83,14 +90,13 @@ void TOVRA_InterlaceMotion::Run() {
   if (y == rows) return;
   // A new frame: the kept frame's even rows under the new frame's odd rows; each kept row is
   // replaced by the new one once it has been written out.
-  auto showAndKeep = [&](int32_t evenRow) {
-    std::memcpy(destinationRow(evenRow), storedRow(evenRow), rowBytes);
-    std::memcpy(storedRow(evenRow), sourceRow(evenRow), rowBytes);
+  auto showAndKeepRow = [&](int32_t evenRow) {
+    showAndKeep(destinationRow(evenRow), storedRow(evenRow), sourceRow(evenRow), rowBytes);
   };
-  for (int32_t passed = 0; passed < y; passed += 2) showAndKeep(passed);
+  for (int32_t passed = 0; passed < y; passed += 2) showAndKeepRow(passed);
   for (; y < rows; ++y) {
     if ((y & 1) == 0)
-      showAndKeep(y);
+      showAndKeepRow(y);
     else
       std::memcpy(destinationRow(y), sourceRow(y), rowBytes);
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "filters/framerate/blur_motion_kernels.h"
 #include "frame/aligned_buffer.h"
 #include "frame/frame_clock.h"
 #include "frame/frame_layout.h"
@@ -24,7 +25,8 @@ class TOVRA_InterlaceMotion : public VDXVideoFilter {
   bool handled = false;  // a format the filter accepted
   int32_t groups = 0;    // 32-bit groups per row
   int32_t rows = 0;
-  AlignedBuffer stored;  // the even rows of the last new frame, back to back
+  AlignedBuffer stored;                  // the even rows of the last new frame, back to back
+  BlurShowKeepFn showAndKeep = nullptr;  // a kept row shown and replaced, for this frame size
   FrameClock clock;
 };
 
