@@ -32,24 +32,19 @@ inline uint8_t* RowOf(const FramePlanes& planes, int plane, int32_t row) {
   return planes.data[plane] + planes.pitch[plane] * row;
 }
 
-// Which field of which frame fills an output row, by shift mode: the row's own position or the
-// other parity, of the current or the previous frame.
-struct RowSource {
-  bool fromPrevious;
-  int32_t rowOffset;  // added to the output row
-};
-RowSource SourceOf(uint8_t mode, int32_t row) {
-  const bool bottomField = (row & 1) == 0;
-  switch (mode) {
-    case TOVRA_Field_Shift::TopTop:
-      return {!bottomField, 0};
-    case TOVRA_Field_Shift::BottomBottom:
-      return {bottomField, 0};
-    case TOVRA_Field_Shift::BottomTop:
-      return bottomField ? RowSource{false, 0} : RowSource{true, -1};
-    default:  // TopBottom
-      return bottomField ? RowSource{true, 1} : RowSource{false, 0};
-  }
+// Row k of a kept field.
+inline uint8_t* FieldRow(const AlignedBuffer& field, size_t bytes, int32_t k) {
+  return field.data + bytes * static_cast<size_t>(k);
+}
+
+// Per shift mode, as a row parity within each pair of rows (0 the bottom field, 1 the top
+// field): the previous frame's field it takes, and the output position that field goes to. The
+// other output row of the pair keeps the current frame's row at its own position.
+int TakenParity(uint8_t mode) {
+  return mode == TOVRA_Field_Shift::TopTop || mode == TOVRA_Field_Shift::TopBottom ? 1 : 0;
+}
+int PlacedParity(uint8_t mode) {
+  return mode == TOVRA_Field_Shift::TopTop || mode == TOVRA_Field_Shift::BottomTop ? 1 : 0;
 }
 
 bool IsShift(uint8_t mode) {
@@ -59,7 +54,7 @@ bool IsShift(uint8_t mode) {
 }  // namespace
 
 bool TOVRA_Field_Shift::Init() {
-  for (auto& plane : copies) plane[0] = plane[1] = AlignedBuffer{};
+  for (PlaneBuffers& plane : buffers) plane = PlaneBuffers{};
   return true;
 }
 
@@ -90,36 +85,39 @@ void TOVRA_Field_Shift::Start() {
   // A format the filter refused never runs; should a host start it anyway, nothing is touched.
   const bool handled = host < 12 || AcceptedFormat(activation->source->pixmap->format);
   planeCount = handled && width > 0 && height > 0 ? PlaneCount(videoMode) : 0;
-  for (auto& plane : copies) plane[0] = plane[1] = AlignedBuffer{};
+  for (PlaneBuffers& plane : buffers) plane = PlaneBuffers{};
   for (int plane = 0; plane < 3; ++plane) {
     shape[plane] =
         plane < planeCount ? PlaneGeometry(videoMode, plane, width, height) : PlaneShape{0, 0, 0};
-    const uint64_t bytes = uint64_t{static_cast<uint32_t>(shape[plane].rowBytes)} *
-                           static_cast<uint32_t>(shape[plane].rows);
     if (plane >= planeCount) continue;
-    if (bytes > SIZE_MAX / 4 || !Allocate(copies[plane][0], static_cast<size_t>(bytes)) ||
-        !Allocate(copies[plane][1], static_cast<size_t>(bytes))) {
+    const auto rowBytes = static_cast<uint32_t>(shape[plane].rowBytes);
+    const uint64_t fieldBytes =
+        uint64_t{rowBytes} * ((static_cast<uint32_t>(shape[plane].rows) + 1) / 2);
+    PlaneBuffers& held = buffers[plane];
+    if (fieldBytes > SIZE_MAX / 4 || !Allocate(held.field, static_cast<size_t>(fieldBytes)) ||
+        !Allocate(held.rows[0], rowBytes) || !Allocate(held.rows[1], rowBytes)) {
       FreeBuffers();
       ReportOutOfMemory(hostFunctions);
     }
   }
   clock.Restart();
-  current = 1;
-  previous = 0;
+  keptParity = -1;
 }
 
 void TOVRA_Field_Shift::FreeBuffers() {
-  for (auto& plane : copies) {
-    Free(plane[0]);
-    Free(plane[1]);
+  for (PlaneBuffers& plane : buffers) {
+    Free(plane.field);
+    Free(plane.rows[0]);
+    Free(plane.rows[1]);
   }
 }
 
 void TOVRA_Field_Shift::End() { FreeBuffers(); }
 
-uint8_t TOVRA_Field_Shift::ShiftFor(uint32_t frame) const {
+uint8_t TOVRA_Field_Shift::ShiftFor(int64_t frame) const {
   if (!settings.fileMode) return settings.shiftMode;
-  const int range = LookupRange(ranges, frame);
+  const int range =
+      frame >= 0 && frame <= UINT32_MAX ? LookupRange(ranges, static_cast<uint32_t>(frame)) : -1;
   return range >= 0 ? ranges.mode[range] : static_cast<uint8_t>(NoShift);
 }
 
@@ -129,38 +127,36 @@ void TOVRA_Field_Shift::Run() {
   const FramePlanes destination = BottomUpPlanesOf(*activation->destination, host, videoMode);
   const FrameTick tick = clock.Tick(*activation->source);
   // A mode outside 1 to 4, which only a script can give, shifts nothing.
-  const uint8_t mode = ShiftFor(static_cast<uint32_t>(tick.frame));
+  const uint8_t mode = ShiftFor(tick.frame);
   const bool shifts = IsShift(mode);
+  // The field the next frame will take from this one; a frame reached by a jump takes none.
+  const uint8_t nextMode = ShiftFor(tick.frame + 1);
+  const int nextParity = IsShift(nextMode) ? TakenParity(nextMode) : -1;
 
   // The first frame after Start, or after a jump, has no previous frame: it is blended.
-  if (!tick.follows) {
-    Keep(source, 0);
+  if (!tick.follows || (shifts && keptParity != TakenParity(mode))) {
+    Keep(source, nextParity);
     if (shifts) {
-      BlendFirstFrame(destination);
+      BlendFirstFrame(source, destination);
     } else {
       CopyThrough(source, destination);
     }
-    current = 1;
-    previous = 0;
-    return;
-  }
-  Keep(source, current);
-  if (shifts) {
-    Shift(mode, source, destination);
+  } else if (shifts) {
+    Shift(mode, nextParity, source, destination);
   } else {
+    Keep(source, nextParity);
     CopyThrough(source, destination);
   }
-  const uint8_t held = current;
-  current = previous;
-  previous = held;
+  keptParity = static_cast<int8_t>(nextParity);
 }
 
-void TOVRA_Field_Shift::Keep(const FramePlanes& source, int copy) {
+void TOVRA_Field_Shift::Keep(const FramePlanes& source, int parity) {
+  if (parity < 0) return;
   for (int plane = 0; plane < planeCount; ++plane) {
     const auto bytes = static_cast<size_t>(shape[plane].rowBytes);
-    for (int32_t row = 0; row < shape[plane].rows; ++row)
-      std::memcpy(copies[plane][copy].data + bytes * static_cast<size_t>(row),
-                  RowOf(source, plane, row), bytes);
+    for (int32_t k = 0; 2 * k + 1 < shape[plane].rows; ++k)
+      std::memcpy(FieldRow(buffers[plane].field, bytes, k), RowOf(source, plane, 2 * k + parity),
+                  bytes);
   }
 }
 
@@ -172,47 +168,70 @@ void TOVRA_Field_Shift::CopyThrough(const FramePlanes& source, const FramePlanes
                   static_cast<size_t>(shape[plane].rowBytes));
 }
 
-// The three-tap blend of the kept first frame, its first and last rows as they are.
-void TOVRA_Field_Shift::BlendFirstFrame(const FramePlanes& destination) {
+// The three-tap blend of the first frame, its first and last rows as they are. In place, each
+// row is kept in one of the two row buffers before it is overwritten, so that the next row
+// still reads the original row below it.
+void TOVRA_Field_Shift::BlendFirstFrame(const FramePlanes& source, const FramePlanes& destination) {
   // Always the plain routine, whatever the processor offers.
   DeinterlaceKernels plain{};
   InitDeinterlaceKernels(plain, CpuFeatures{});
   const bool rgb32 = videoMode == ModeLegacyRgb32 || videoMode == ModeXRGB8888;
   const TrilinearRowFn filter = rgb32 ? plain.trilinearKeepX : plain.trilinear;
-  for (int plane = 0; plane < planeCount; ++plane) {
-    const auto bytes = static_cast<size_t>(shape[plane].rowBytes);
-    const int32_t rows = shape[plane].rows;
-    const uint8_t* kept = copies[plane][0].data;
-    const auto keptRow = [&](int32_t row) { return kept + bytes * static_cast<size_t>(row); };
-    for (int32_t row = 0; row < rows; ++row) {
-      if (row == 0 || row + 1 == rows) {
-        std::memcpy(RowOf(destination, plane, row), keptRow(row), bytes);
-      } else {
-        filter(RowOf(destination, plane, row), keptRow(row - 1), keptRow(row), keptRow(row + 1),
-               bytes);
-      }
-    }
-  }
-}
-
-void TOVRA_Field_Shift::Shift(uint8_t mode, const FramePlanes& source,
-                              const FramePlanes& destination) {
   const bool inPlace = source.data[0] == destination.data[0];
   for (int plane = 0; plane < planeCount; ++plane) {
     const auto bytes = static_cast<size_t>(shape[plane].rowBytes);
     const int32_t rows = shape[plane].rows;
-    const int32_t pairedRows = rows & ~1;
-    for (int32_t row = 0; row < rows; ++row) {
-      const RowSource from = row < pairedRows ? SourceOf(mode, row) : RowSource{false, 0};
-      // The current frame's own row is already in place.
-      if (!from.fromPrevious && from.rowOffset == 0 && inPlace) continue;
-      const AlignedBuffer& copy = copies[plane][from.fromPrevious ? previous : current];
-      std::memcpy(RowOf(destination, plane, row),
-                  copy.data + bytes * static_cast<size_t>(row + from.rowOffset), bytes);
+    uint8_t* kept[2] = {buffers[plane].rows[0].data, buffers[plane].rows[1].data};
+    if (!inPlace) {
+      std::memcpy(RowOf(destination, plane, 0), RowOf(source, plane, 0), bytes);
+      if (rows > 1)
+        std::memcpy(RowOf(destination, plane, rows - 1), RowOf(source, plane, rows - 1), bytes);
+    }
+    if (rows < 3) continue;
+    std::memcpy(kept[0], RowOf(source, plane, 0), bytes);
+    for (int32_t row = 1; row + 1 < rows; ++row) {
+      const uint8_t* middle = RowOf(source, plane, row);
+      if (inPlace) {
+        std::memcpy(kept[row & 1], middle, bytes);
+        middle = kept[row & 1];
+      }
+      const uint8_t* below = inPlace ? kept[(row - 1) & 1] : RowOf(source, plane, row - 1);
+      filter(RowOf(destination, plane, row), below, middle, RowOf(source, plane, row + 1), bytes);
     }
   }
 }
 
+// The previous frame's field goes to its place in one pass, which also keeps the field of this
+// frame that the next one takes: a row that is both read and overwritten passes through a row
+// buffer.
+void TOVRA_Field_Shift::Shift(uint8_t mode, int nextParity, const FramePlanes& source,
+                              const FramePlanes& destination) {
+  const bool inPlace = source.data[0] == destination.data[0];
+  const int placed = PlacedParity(mode);
+  for (int plane = 0; plane < planeCount; ++plane) {
+    const auto bytes = static_cast<size_t>(shape[plane].rowBytes);
+    const int32_t rows = shape[plane].rows;
+    uint8_t* const passing = buffers[plane].rows[0].data;
+    for (int32_t k = 0; 2 * k + 1 < rows; ++k) {
+      uint8_t* const field = FieldRow(buffers[plane].field, bytes, k);
+      uint8_t* const target = RowOf(destination, plane, 2 * k + placed);
+      const int32_t own = 2 * k + 1 - placed;  // keeps the current frame's row
+      if (!inPlace) std::memcpy(RowOf(destination, plane, own), RowOf(source, plane, own), bytes);
+      if (nextParity < 0) {
+        std::memcpy(target, field, bytes);
+      } else if (inPlace && nextParity == placed) {
+        std::memcpy(passing, target, bytes);
+        std::memcpy(target, field, bytes);
+        std::memcpy(field, passing, bytes);
+      } else {
+        std::memcpy(target, field, bytes);
+        std::memcpy(field, RowOf(source, plane, 2 * k + nextParity), bytes);
+      }
+    }
+    if (!inPlace && (rows & 1) != 0)
+      std::memcpy(RowOf(destination, plane, rows - 1), RowOf(source, plane, rows - 1), bytes);
+  }
+}
 void TOVRA_Field_Shift::DescribeSettings(char* buffer, int maxLength) {
   if (settings.fileMode) {
     FormatSettings(buffer, maxLength, " File mode : %s", settings.fileName);

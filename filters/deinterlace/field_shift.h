@@ -41,19 +41,27 @@ class TOVRA_Field_Shift : public VDXVideoFilter {
   Settings settings;
 
  private:
-  uint8_t ShiftFor(uint32_t frame) const;
+  struct PlaneBuffers {
+    AlignedBuffer field;    // the rows of the previous input frame that this frame takes
+    AlignedBuffer rows[2];  // rows on their way: the first frame's blend, a row exchanged
+  };
+
+  uint8_t ShiftFor(int64_t frame) const;
   void FreeBuffers();
-  void Keep(const FramePlanes& source, int copy);
-  void BlendFirstFrame(const FramePlanes& destination);
-  void Shift(uint8_t mode, const FramePlanes& source, const FramePlanes& destination);
+  void Keep(const FramePlanes& source, int parity);
+  void BlendFirstFrame(const FramePlanes& source, const FramePlanes& destination);
+  void Shift(uint8_t mode, int nextParity, const FramePlanes& source,
+             const FramePlanes& destination);
   void CopyThrough(const FramePlanes& source, const FramePlanes& destination);
 
   VideoMode videoMode = ModeLegacyRgb32;
   int planeCount = 0;
   PlaneShape shape[3] = {};
   FrameLayout layout{};
-  AlignedBuffer copies[3][2];  // per plane: two input frames, rows packed, bottom row first
-  uint8_t current = 1, previous = 0;
+  // Only one field of the previous input frame is ever read again, so only that field is kept
+  // (rows packed, bottom row first): -1 none, 0 the bottom field (even rows), 1 the top field.
+  PlaneBuffers buffers[3] = {};
+  int8_t keptParity = -1;
   FrameClock clock;
   RangeTable ranges{};
 };

@@ -155,26 +155,41 @@ TEST(FieldShift, BottomTopMovesThePreviousBottomRowUpOneRow) {
   }
 }
 
+// Each frame's mode from its range, also where adjacent ranges take fields of other parities
+// (the field kept from one frame is the one the next frame's range takes).
 TEST(FieldShift, FileModeShiftsOnlyInsideItsRanges) {
+  struct RangeCase {
+    const char* text;
+    int modes[13];  // per frame; 0 outside every range
+  };
+  const RangeCase kCases[] = {
+      {"5 10 2\n", {0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 0, 0}},
+      {"1 2 1\n3 3 2\n4 5 3\n6 6 4\n7 7 1\n8 9 4\n11 12 2\n",
+       {0, 1, 1, 2, 3, 3, 4, 1, 4, 4, 0, 2, 2}},
+  };
   const std::string path = tovra::testing::UniqueTempPath("field_shift_ranges.txt");
-  std::ofstream(path) << "5 10 2\n";
-  for (int32_t version : {11, 14}) {
-    Instance shift(version, Script(1, 1, path));
-    EXPECT_EQ(shift.filter.SettingsLine(), " File mode : " + path);
-    shift.filter.DescribeOutput(
-        {.format = version < 12 ? XRGB8888 : YUV420Planar, .width = 16, .height = 8});
-    shift.filter.Start();
-    const std::vector<Frame> inputs = Inputs(shift.filter, 13, 3);
-    const std::vector<Frame> outputs = RunSequence(shift.filter, inputs);
-    for (size_t n = 0; n < inputs.size(); ++n) {
-      if (n < 5 || n > 10) {
-        EXPECT_TRUE(outputs[n].SamePicture(inputs[n])) << n;
-        continue;
+  for (const RangeCase& c : kCases) {
+    std::ofstream(path) << c.text;
+    for (int32_t version : {11, 14}) {
+      SCOPED_TRACE(::testing::Message() << "host " << version << " ranges " << c.text);
+      Instance shift(version, Script(1, 1, path));
+      EXPECT_EQ(shift.filter.SettingsLine(), " File mode : " + path);
+      shift.filter.DescribeOutput(
+          {.format = version < 12 ? XRGB8888 : YUV420Planar, .width = 16, .height = 8});
+      shift.filter.Start();
+      const std::vector<Frame> inputs = Inputs(shift.filter, 13, 3);
+      const std::vector<Frame> outputs = RunSequence(shift.filter, inputs);
+      for (size_t n = 0; n < inputs.size(); ++n) {
+        if (c.modes[n] == 0) {
+          EXPECT_TRUE(outputs[n].SamePicture(inputs[n])) << n;
+          continue;
+        }
+        for (int p = 0; p < inputs[n].planeCount(); ++p)
+          EXPECT_EQ(BottomUp(outputs[n], p),
+                    Shifted(BottomUp(inputs[n], p), BottomUp(inputs[n - 1], p), c.modes[n]))
+              << "frame " << n << " plane " << p;
       }
-      for (int p = 0; p < inputs[n].planeCount(); ++p)
-        EXPECT_EQ(BottomUp(outputs[n], p),
-                  Shifted(BottomUp(inputs[n], p), BottomUp(inputs[n - 1], p), 2))
-            << "frame " << n << " plane " << p;
+      shift.filter.End();
     }
   }
   std::filesystem::remove(path);
