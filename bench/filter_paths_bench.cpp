@@ -51,6 +51,8 @@ constexpr Settings kSettings[] = {
     {"VHS III", "",
      "Config(1, 1, 1, 0, 0, 1, 0, 0, 0, 327688, 917524, 6553625, 13107280, 16910340, 84084481)"},
     {"Add Border", "", "Config(8, 8, 16, 16, 0, 0, 0)"},
+    {"Chroma Shift", "", "Config(1, 1, 7, 1, 1, 7)"},
+    {"Chroma Shift", " Cb3L Cr5R", "Config(1, 1, 3, 1, 0, 5)"},
     {"Median", " Radius1", "Config(1, 1, 1, 17, 11, 8, 0, 1, 0, 0, 0, 0)"},
     {"Median", " Radius2", "Config(2, 2, 2, 17, 11, 8, 0, 1, 0, 0, 0, 0)"},
 };

@@ -93,13 +93,30 @@ void TOVRA_ChromaShift::Start() {
   const int32_t width = layout.source.width[0];
   if (width <= 0 || layout.source.height[0] <= 0) return;
   // A packed row ends in a whole pixel pair even at an odd width; its planes move within the
-  // row itself. RGB rows become rows of Y, Cb and Cr.
+  // row itself, or from a copy of it. RGB rows become rows of Y, Cb and Cr.
   pairs = width / 2 + width % 2;
-  if (mode > ModeXRGB8888) return;
-  if (!Allocate(work[0], width, 1) || !Allocate(work[1], width, 1) ||
-      !Allocate(work[2], width, 1)) {
-    FreeWorkRows();
-    ReportOutOfMemory(hostFunctions);
+  if (mode > ModeXRGB8888) {
+    // Two chroma planes moving opposite ways cannot both be read before they are written
+    // over in place: they take the row from a copy between rows of neutral chroma (two
+    // copies, each made a row ahead, so that the moved reads never wait for the copy).
+    if (!Allocate(work[0], pairs, 20)) {
+      ReportOutOfMemory(hostFunctions);
+      return;
+    }
+    std::memset(work[0].data, kNeutralChroma, work[0].size);
+    return;
+  }
+  // Each RGB work row is a row of 16-bit values between two rows of its fill: a move is then
+  // only where the conversion back starts reading.
+  for (int plane = 0; plane < 3; ++plane) {
+    if (!Allocate(work[plane], width, 6)) {
+      FreeWorkRows();
+      ReportOutOfMemory(hostFunctions);
+      return;
+    }
+    const uint16_t fill = plane == 0 ? kBlackLuma : kNeutralChroma;
+    auto* words = reinterpret_cast<uint16_t*>(work[plane].data);
+    for (size_t x = 0; x < work[plane].size / 2; ++x) words[x] = fill;
   }
 }
 
@@ -138,17 +155,25 @@ void TOVRA_ChromaShift::Run() {
 void TOVRA_ChromaShift::RunRgb(const FramePlanes& source, const FramePlanes& destination,
                                const Moves& moves) {
   const int32_t width = layout.source.width[0];
+  if (work[2].data == nullptr) return;
+  uint8_t* planes[3];
+  for (int plane = 0; plane < 3; ++plane)
+    planes[plane] = work[plane].data + 2 * static_cast<size_t>(width);
+  // Sample x of a moved row is sample x + k of the row (left) or x - k (right), the fill
+  // beyond its ends.
+  const auto start = [width](const uint8_t* row, const Move& move) {
+    const int32_t k = move.samples;
+    if (k <= 0 || k >= width) return row;
+    const size_t bytes = 2 * static_cast<size_t>(k);
+    return move.left ? row + bytes : row - bytes;
+  };
+  const uint8_t* y = start(planes[0], moves.luma);
+  const uint8_t* cb = start(planes[1], moves.cb);
+  const uint8_t* cr = start(planes[2], moves.cr);
   for (int32_t row = 0; row < layout.source.height[0]; ++row) {
-    const uint8_t* in = source.data[0] + source.pitch[0] * row;
-    uint8_t* out = destination.data[0] + destination.pitch[0] * row;
-    uint8_t* y = work[0].data;
-    uint8_t* cb = work[1].data;
-    uint8_t* cr = work[2].data;
-    kernels.toYcc(tables, in, y, cb, cr, width);
-    MoveRow(y, width, moves.luma);
-    MoveRow(cb, width, moves.cb);
-    MoveRow(cr, width, moves.cr);
-    kernels.toBgrx(tables, y, cb, cr, out, width);
+    kernels.toYcc(tables, source.data[0] + source.pitch[0] * row, planes[0], planes[1], planes[2],
+                  width);
+    kernels.toBgrx(tables, y, cb, cr, destination.data[0] + destination.pitch[0] * row, width);
   }
 }
 
@@ -189,27 +214,41 @@ void TOVRA_ChromaShift::RunPacked(const FramePlanes& source, const FramePlanes& 
   const uint32_t crFill = yuyv ? uint32_t{kNeutralChroma} << 24 : uint32_t{kNeutralChroma} << 16;
   const bool lumaMoves = Shifts(moves.luma, width), cbMoves = Shifts(moves.cb, pairs),
              crMoves = Shifts(moves.cr, pairs);
-  // The luma moves alone, or the chroma planes each on their own: at most two passes, each over
-  // the destination row in place.
+  if (cbMoves && crMoves) {
+    // Both chroma planes in one pass, from a copy of the row between rows of neutral chroma.
+    if (work[0].data == nullptr) return;
+    uint8_t* const copies[2] = {work[0].data + rowBytes, work[0].data + 3 * rowBytes};
+    const auto offset = [](const Move& move) {
+      const auto bytes = static_cast<ptrdiff_t>(4) * move.samples;
+      return move.left ? bytes : -bytes;
+    };
+    const int32_t rows = layout.source.height[0];
+    std::memcpy(copies[0], source.data[0], rowBytes);
+    for (int32_t row = 0; row < rows; ++row) {
+      if (row + 1 < rows)
+        std::memcpy(copies[(row + 1) % 2], source.data[0] + source.pitch[0] * (row + 1), rowBytes);
+      kernels.mergeShifted(copies[row % 2], destination.data[0] + destination.pitch[0] * row,
+                           rowBytes, offset(moves.cb), cbMask, offset(moves.cr), crMask);
+    }
+    return;
+  }
+  // The luma alone or one chroma plane: one pass over the destination row in place.
   struct Pass {
     int32_t unitBytes, units;
     const Move* move;
     uint32_t mask, fill;
   };
-  Pass passes[2];
-  int passCount = 0;
-  if (lumaMoves) passes[passCount++] = {2, width, &moves.luma, lumaMask, lumaFill};
-  if (cbMoves) passes[passCount++] = {4, pairs, &moves.cb, cbMask, cbFill};
-  if (crMoves && passCount < 2) passes[passCount++] = {4, pairs, &moves.cr, crMask, crFill};
+  const Pass pass = lumaMoves ? Pass{2, width, &moves.luma, lumaMask, lumaFill}
+                    : cbMoves ? Pass{4, pairs, &moves.cb, cbMask, cbFill}
+                              : Pass{4, pairs, &moves.cr, crMask, crFill};
+  const bool moving = lumaMoves || cbMoves || crMoves;
   for (int32_t row = 0; row < layout.source.height[0]; ++row) {
     const uint8_t* in = source.data[0] + source.pitch[0] * row;
     uint8_t* out = destination.data[0] + destination.pitch[0] * row;
     if (in != out) std::memcpy(out, in, rowBytes);
-    for (int p = 0; p < passCount; ++p) {
-      const Pass& pass = passes[p];
+    if (moving)
       MoveBytes(kernels.shiftMasked, out, pass.unitBytes, pass.units, *pass.move, pass.mask,
                 pass.fill);
-    }
   }
 }
 

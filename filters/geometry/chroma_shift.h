@@ -58,7 +58,7 @@ class TOVRA_ChromaShift : public VDXVideoFilter {
   FrameLayout layout{};
   VideoMode mode = ModeLegacyRgb32;
   bool handled = false;  // a format the filter accepted
-  // RGB frames are worked on row by row in these.
+  // RGB frames are worked on row by row in these; packed frames use the first for a row copy.
   AlignedBuffer work[3];
   int32_t pairs = 0;  // 32-bit groups of a packed row
 };

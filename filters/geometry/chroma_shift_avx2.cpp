@@ -1,5 +1,6 @@
 // Vector routines of Chroma Shift in AVX2: the SSE2 routines' arithmetic on sixteen pixels a
-// step for the RGB rows, and the in-place masked shift of a packed row in 32-byte steps.
+// step for the RGB rows, the in-place masked shift of a packed row in 32-byte steps, and both
+// chroma planes of a packed row moved from a copy of it.
 #include <immintrin.h>
 
 #include "filters/geometry/chroma_shift_kernels.h"
@@ -31,12 +32,14 @@ inline uint8_t Merged(uint8_t kept, uint8_t taken, uint32_t mask, size_t j) {
   return static_cast<uint8_t>((kept & ~m) | (taken & m));
 }
 
+// One term on sixteen 16-bit lanes, without its constant: (i << p) + ⌊((i << s) + h)·m / 65536⌋.
+// The shifts of one input are alike from term to term and the compiler computes each once.
 inline __m256i Varying(__m256i i, const ChromaShiftTerm& t) {
-  const __m256i product = _mm256_mullo_epi16(i, _mm256_set1_epi16(t.q));
+  const __m256i x = _mm256_slli_epi16(i, t.s);
   const __m256i fraction =
-      _mm256_mulhi_epu16(_mm256_add_epi16(i, _mm256_set1_epi16(static_cast<int16_t>(t.h))),
+      _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(static_cast<int16_t>(t.h))),
                          _mm256_set1_epi16(static_cast<int16_t>(t.m)));
-  return _mm256_add_epi16(product, fraction);
+  return t.p < 0 ? fraction : _mm256_add_epi16(fraction, _mm256_slli_epi16(i, t.p));
 }
 
 inline __m256i Plus(__m256i sum, __m256i i, const ChromaShiftTerm& t) {
@@ -47,6 +50,7 @@ inline __m256i Plus(__m256i sum, __m256i i, const ChromaShiftTerm& t) {
 inline __m256i Constant(int32_t value) { return _mm256_set1_epi16(static_cast<int16_t>(value)); }
 inline int32_t C(const ChromaShiftTerm& t) { return t.sign * t.c; }
 
+// Sums of three terms stay within 16 bits and are positive; 16-bit lanes wrap alike meanwhile.
 inline __m256i Sum3(__m256i b, __m256i g, __m256i r, const ChromaShiftTerm& fromB,
                     const ChromaShiftTerm& fromG, const ChromaShiftTerm& fromR) {
   const __m256i base = Constant(C(fromB) + C(fromG) + C(fromR));
@@ -56,75 +60,105 @@ inline __m256i Sum3(__m256i b, __m256i g, __m256i r, const ChromaShiftTerm& from
 inline __m128i Load16(const uint8_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
-
-// Sixteen 16-bit lanes in pixel order 0-3, 8-11, 4-7, 12-15 (as the in-lane packs leave them)
-// to sixteen bytes in order.
-inline void StoreBytes(uint8_t* p, __m256i v) {
-  const __m256i packed = _mm256_packus_epi16(v, v);
-  const __m256i ordered =
-      _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(ordered));
+inline __m256i LoadWords(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline void StoreWords(uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-inline uint8_t Clamped(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+// Pixels 0-3 with 8-11 and 4-7 with 12-15, so that the in-lane packs give pixel order.
+inline void ToYccStep(const uint8_t* bgrx, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+  const ChromaShiftTerms& t = kChromaShiftTerms;
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  const __m256i p0 =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(bgrx)), Load16(bgrx + 32), 1);
+  const __m256i p1 =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(bgrx + 16)), Load16(bgrx + 48), 1);
+  const __m256i b = _mm256_packs_epi32(_mm256_and_si256(p0, low), _mm256_and_si256(p1, low));
+  const __m256i g = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), low),
+                                       _mm256_and_si256(_mm256_srli_epi32(p1, 8), low));
+  const __m256i r = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 16), low),
+                                       _mm256_and_si256(_mm256_srli_epi32(p1, 16), low));
+  StoreWords(y, Sum3(b, g, r, t.yFromB, t.yFromG, t.yFromR));
+  StoreWords(cb, Sum3(b, g, r, t.cbFromB, t.cbFromG, t.cbFromR));
+  StoreWords(cr, Sum3(b, g, r, t.crFromB, t.crFromG, t.crFromR));
+}
+
+// The sums lie between -8846 and 17119, so the arithmetic shift and the saturating pack give
+// the clamped bytes.
+inline void ToBgrxStep(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgrx) {
+  const ChromaShiftTerms& t = kChromaShiftTerms;
+  const __m256i yy = LoadWords(y), bb = LoadWords(cb), rr = LoadWords(cr);
+  const __m256i a = Varying(yy, t.rgbFromY);
+  const int32_t base = C(t.rgbFromY);
+  const __m256i r = Plus(_mm256_add_epi16(a, Constant(base + C(t.rFromCr))), rr, t.rFromCr);
+  const __m256i g =
+      Plus(Plus(_mm256_add_epi16(a, Constant(base + C(t.gFromCb) + C(t.gFromCr))), bb, t.gFromCb),
+           rr, t.gFromCr);
+  const __m256i b = Plus(_mm256_add_epi16(a, Constant(base + C(t.bFromCb))), bb, t.bFromCb);
+  // Lanes hold pixels 0-7 and 8-15; the unpacks leave 0-3 with 8-11 and 4-7 with 12-15.
+  const __m256i br = _mm256_packus_epi16(_mm256_srai_epi16(b, 5), _mm256_srai_epi16(r, 5));
+  const __m256i g0 = _mm256_packus_epi16(_mm256_srai_epi16(g, 5), _mm256_setzero_si256());
+  const __m256i bg = _mm256_unpacklo_epi8(br, g0), r0 = _mm256_unpackhi_epi8(br, g0);
+  const __m256i first = _mm256_unpacklo_epi16(bg, r0), second = _mm256_unpackhi_epi16(bg, r0);
+  Store(bgrx, _mm256_permute2x128_si256(first, second, 0x20));
+  Store(bgrx + 32, _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+// The tables for rows shorter than a step (kept within this file: it is built for AVX2).
+void ToYccByTables(const ChromaShiftTables& t, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
+                   uint8_t* cr, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t b = bgrx[4 * x], g = bgrx[4 * x + 1], r = bgrx[4 * x + 2];
+    y[2 * x] = static_cast<uint8_t>((t.yFromB[b] + t.yFromG[g] + t.yFromR[r]) >> 5);
+    cb[2 * x] = static_cast<uint8_t>((t.cbFromB[b] + t.cbFromG[g] + t.cbFromR[r]) >> 5);
+    cr[2 * x] = static_cast<uint8_t>((t.crFromB[b] + t.crFromG[g] + t.crFromR[r]) >> 5);
+    y[2 * x + 1] = cb[2 * x + 1] = cr[2 * x + 1] = 0;
+  }
+}
+
+uint8_t Clamped(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+void ToBgrxByTables(const ChromaShiftTables& t, const uint8_t* y, const uint8_t* cb,
+                    const uint8_t* cr, uint8_t* bgrx, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    const int32_t a = t.rgbFromY[y[2 * x]];
+    const uint8_t u = cb[2 * x], v = cr[2 * x];
+    bgrx[4 * x] = Clamped((a + t.bFromCb[u]) >> 5);
+    bgrx[4 * x + 1] = Clamped((a + t.gFromCb[u] + t.gFromCr[v]) >> 5);
+    bgrx[4 * x + 2] = Clamped((a + t.rFromCr[v]) >> 5);
+    bgrx[4 * x + 3] = 0;
+  }
+}
 
 }  // namespace
 
+// Rows of sixteen pixels or more end in a whole step overlapping the one before (the same
+// pixels give the same values); shorter rows go through the tables.
 void ToYccRowAvx2(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
                   uint8_t* cr, int32_t width) {
-  const ChromaShiftTerms& t = kChromaShiftTerms;
-  const __m256i low = _mm256_set1_epi32(0xFF);
-  int32_t x = 0;
-  for (; x + 16 <= width; x += 16) {
-    const __m256i p0 = Load(bgrx + 4 * x), p1 = Load(bgrx + 4 * x + 32);
-    const __m256i b = _mm256_packs_epi32(_mm256_and_si256(p0, low), _mm256_and_si256(p1, low));
-    const __m256i g = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), low),
-                                         _mm256_and_si256(_mm256_srli_epi32(p1, 8), low));
-    const __m256i r = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 16), low),
-                                         _mm256_and_si256(_mm256_srli_epi32(p1, 16), low));
-    StoreBytes(y + x, Sum3(b, g, r, t.yFromB, t.yFromG, t.yFromR));
-    StoreBytes(cb + x, Sum3(b, g, r, t.cbFromB, t.cbFromG, t.cbFromR));
-    StoreBytes(cr + x, Sum3(b, g, r, t.crFromB, t.crFromG, t.crFromR));
+  if (width < 16) {
+    ToYccByTables(tables, bgrx, y, cb, cr, width);
+    return;
   }
-  for (; x < width; ++x) {
-    const uint8_t b = bgrx[4 * x], g = bgrx[4 * x + 1], r = bgrx[4 * x + 2];
-    y[x] = static_cast<uint8_t>((tables.yFromB[b] + tables.yFromG[g] + tables.yFromR[r]) >> 5);
-    cb[x] = static_cast<uint8_t>((tables.cbFromB[b] + tables.cbFromG[g] + tables.cbFromR[r]) >> 5);
-    cr[x] = static_cast<uint8_t>((tables.crFromB[b] + tables.crFromG[g] + tables.crFromR[r]) >> 5);
+  for (int32_t x = 0;; x += 16) {
+    if (x > width - 16) x = width - 16;
+    ToYccStep(bgrx + 4 * x, y + 2 * x, cb + 2 * x, cr + 2 * x);
+    if (x == width - 16) return;
   }
 }
 
 void ToBgrxRowAvx2(const ChromaShiftTables& tables, const uint8_t* y, const uint8_t* cb,
                    const uint8_t* cr, uint8_t* bgrx, int32_t width) {
-  const ChromaShiftTerms& t = kChromaShiftTerms;
-  const __m256i zero = _mm256_setzero_si256();
-  int32_t x = 0;
-  for (; x + 16 <= width; x += 16) {
-    const __m256i yy = _mm256_cvtepu8_epi16(Load16(y + x));
-    const __m256i bb = _mm256_cvtepu8_epi16(Load16(cb + x));
-    const __m256i rr = _mm256_cvtepu8_epi16(Load16(cr + x));
-    const __m256i a = Varying(yy, t.rgbFromY);
-    const int32_t base = C(t.rgbFromY);
-    const __m256i r = Plus(_mm256_add_epi16(a, Constant(base + C(t.rFromCr))), rr, t.rFromCr);
-    const __m256i g =
-        Plus(Plus(_mm256_add_epi16(a, Constant(base + C(t.gFromCb) + C(t.gFromCr))), bb, t.gFromCb),
-             rr, t.gFromCr);
-    const __m256i b = Plus(_mm256_add_epi16(a, Constant(base + C(t.bFromCb))), bb, t.bFromCb);
-    // In-lane packs and unpacks: pixels 0-3 and 8-11 in the low halves, 4-7 and 12-15 high.
-    const __m256i r8 = _mm256_packus_epi16(_mm256_srai_epi16(r, 5), zero);
-    const __m256i g8 = _mm256_packus_epi16(_mm256_srai_epi16(g, 5), zero);
-    const __m256i b8 = _mm256_packus_epi16(_mm256_srai_epi16(b, 5), zero);
-    const __m256i bg = _mm256_unpacklo_epi8(b8, g8), r0 = _mm256_unpacklo_epi8(r8, zero);
-    const __m256i first = _mm256_unpacklo_epi16(bg, r0), second = _mm256_unpackhi_epi16(bg, r0);
-    Store(bgrx + 4 * x, _mm256_permute2x128_si256(first, second, 0x20));
-    Store(bgrx + 4 * x + 32, _mm256_permute2x128_si256(first, second, 0x31));
+  if (width < 16) {
+    ToBgrxByTables(tables, y, cb, cr, bgrx, width);
+    return;
   }
-  for (; x < width; ++x) {
-    const int32_t a = tables.rgbFromY[y[x]];
-    bgrx[4 * x] = Clamped((a + tables.bFromCb[cb[x]]) >> 5);
-    bgrx[4 * x + 1] = Clamped((a + tables.gFromCb[cb[x]] + tables.gFromCr[cr[x]]) >> 5);
-    bgrx[4 * x + 2] = Clamped((a + tables.rFromCr[cr[x]]) >> 5);
-    bgrx[4 * x + 3] = 0;
+  for (int32_t x = 0;; x += 16) {
+    if (x > width - 16) x = width - 16;
+    ToBgrxStep(y + 2 * x, cb + 2 * x, cr + 2 * x, bgrx + 4 * x);
+    if (x == width - 16) return;
   }
 }
 
@@ -158,4 +192,33 @@ void ShiftMaskedAvx2(uint8_t* row, size_t bytes, size_t distance, bool left, uin
   for (size_t end = bytes; end > distance + kStep; end -= kStep)
     Store(row + end - kStep, Merge(m, Load(row + end - kStep), Load(row + end - kStep - distance)));
   Store(row + distance, Merge(firstMask, firstKept, firstTaken));
+}
+
+// `from` is another buffer than `to`, so the last, partial step can be a whole block overlapping
+// the one before it.
+void MergeShiftedAvx2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
+                      uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB) {
+  if (bytes < kStep) {
+    for (size_t j = 0; j < bytes; ++j) {
+      const auto at = static_cast<ptrdiff_t>(j);
+      const auto a = static_cast<uint8_t>(maskA >> (8 * (j % 4)));
+      const auto b = static_cast<uint8_t>(maskB >> (8 * (j % 4)));
+      to[j] = static_cast<uint8_t>((from[at] & ~(a | b)) | (from[at + offsetA] & a) |
+                                   (from[at + offsetB] & b));
+    }
+    return;
+  }
+  const Block a = MaskAt(maskA, 0), b = MaskAt(maskB, 0);
+  for (size_t j = 0; j + kStep <= bytes; j += kStep) {
+    const uint8_t* at = from + j;
+    Store(to + j, _mm256_blendv_epi8(_mm256_blendv_epi8(Load(at), Load(at + offsetA), a),
+                                     Load(at + offsetB), b));
+  }
+  if (bytes % kStep != 0) {
+    const size_t last = bytes - kStep;
+    const uint8_t* at = from + last;
+    const Block la = MaskAt(maskA, last), lb = MaskAt(maskB, last);
+    Store(to + last, _mm256_blendv_epi8(_mm256_blendv_epi8(Load(at), Load(at + offsetA), la),
+                                        Load(at + offsetB), lb));
+  }
 }

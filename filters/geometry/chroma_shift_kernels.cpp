@@ -48,25 +48,52 @@ void ShiftMasked(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_
     row[end - 1] = Merged(row[end - 1], row[end - 1 - distance], mask, end - 1);
 }
 
+uint8_t MergedTwo(const uint8_t* from, size_t j, ptrdiff_t offsetA, uint32_t maskA,
+                  ptrdiff_t offsetB, uint32_t maskB) {
+  const auto a = static_cast<uint8_t>(maskA >> (8 * (j % 4)));
+  const auto b = static_cast<uint8_t>(maskB >> (8 * (j % 4)));
+  const auto at = static_cast<ptrdiff_t>(j);
+  return static_cast<uint8_t>((from[at] & ~(a | b)) | (from[at + offsetA] & a) |
+                              (from[at + offsetB] & b));
+}
+
+void MergeShifted(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA, uint32_t maskA,
+                  ptrdiff_t offsetB, uint32_t maskB) {
+  const uint64_t a = MaskWord(maskA, 0), b = MaskWord(maskB, 0);
+  size_t j = 0;
+  for (; j + 8 <= bytes; j += 8) {
+    const uint8_t* at = from + j;
+    PutWord(to + j, (Word(at) & ~(a | b)) | (Word(at + offsetA) & a) | (Word(at + offsetB) & b));
+  }
+  for (; j < bytes; ++j) to[j] = MergedTwo(from, j, offsetA, maskA, offsetB, maskB);
+}
+
+inline void PutValue(uint8_t* words, int32_t x, uint8_t value) {
+  words[2 * x] = value;
+  words[2 * x + 1] = 0;
+}
+
 void ToYccRow(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
               uint8_t* cr, int32_t width) {
   for (int32_t x = 0; x < width; ++x) {
     const Ycc c = ToYcc(tables, bgrx[4 * x], bgrx[4 * x + 1], bgrx[4 * x + 2]);
-    y[x] = c.y;
-    cb[x] = c.cb;
-    cr[x] = c.cr;
+    PutValue(y, x, c.y);
+    PutValue(cb, x, c.cb);
+    PutValue(cr, x, c.cr);
   }
 }
 
+// Values are 0 to 255: the low byte of each word is the value.
 void ToBgrxRow(const ChromaShiftTables& tables, const uint8_t* y, const uint8_t* cb,
                const uint8_t* cr, uint8_t* bgrx, int32_t width) {
-  for (int32_t x = 0; x < width; ++x) ToBgrx(tables, {y[x], cb[x], cr[x]}, bgrx + 4 * x);
+  for (int32_t x = 0; x < width; ++x)
+    ToBgrx(tables, {y[2 * x], cb[2 * x], cr[2 * x]}, bgrx + 4 * x);
 }
 
 }  // namespace
 
 void InitChromaShiftKernels(ChromaShiftKernels& kernels, const CpuFeatures& cpu) {
-  kernels = {&ToYccRow, &ToBgrxRow, &ShiftMasked};
-  if (cpu.sse2) kernels = {&ToYccRowSse2, &ToBgrxRowSse2, &ShiftMaskedSse2};
-  if (cpu.avx2) kernels = {&ToYccRowAvx2, &ToBgrxRowAvx2, &ShiftMaskedAvx2};
+  kernels = {&ToYccRow, &ToBgrxRow, &ShiftMasked, &MergeShifted};
+  if (cpu.sse2) kernels = {&ToYccRowSse2, &ToBgrxRowSse2, &ShiftMaskedSse2, &MergeShiftedSse2};
+  if (cpu.avx2) kernels = {&ToYccRowAvx2, &ToBgrxRowAvx2, &ShiftMaskedAvx2, &MergeShiftedAvx2};
 }

@@ -17,10 +17,19 @@
 using ShiftMaskedFn = void (*)(uint8_t* row, size_t bytes, size_t distance, bool left,
                                uint32_t mask);
 
-// `width` pixels of bytes B, G, R, X to as many bytes of Y, Cb and Cr.
+// Two planes of a packed row moved in one pass: `bytes` bytes of `to` from `from`, a copy of the
+// row that can be read from `offsetA` and `offsetB` bytes beyond either end. The bytes under
+// `maskA` (byte j % 4 of it, little-endian) take the byte `offsetA` further on in `from`, those
+// under `maskB` the byte `offsetB` further on, the others their own byte.
+using MergeShiftedFn = void (*)(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
+                                uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB);
+
+// `width` pixels of bytes B, G, R, X to as many values 0 to 255 of Y, Cb and Cr, each in a
+// little-endian 16-bit word (as the vector routines work on them); a row of words may start on
+// any byte.
 using ToYccRowFn = void (*)(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t* y,
                             uint8_t* cb, uint8_t* cr, int32_t width);
-// `width` bytes of Y, Cb and Cr to as many pixels B, G, R, 0.
+// `width` words of Y, Cb and Cr (each 0 to 255) to as many pixels B, G, R, 0.
 using ToBgrxRowFn = void (*)(const ChromaShiftTables& tables, const uint8_t* y, const uint8_t* cb,
                              const uint8_t* cr, uint8_t* bgrx, int32_t width);
 
@@ -28,6 +37,7 @@ struct ChromaShiftKernels {
   ToYccRowFn toYcc;
   ToBgrxRowFn toBgrx;
   ShiftMaskedFn shiftMasked;
+  MergeShiftedFn mergeShifted;
 };
 
 void InitChromaShiftKernels(ChromaShiftKernels& kernels, const CpuFeatures& cpu);
@@ -42,3 +52,7 @@ void ToBgrxRowAvx2(const ChromaShiftTables& tables, const uint8_t* y, const uint
                    const uint8_t* cr, uint8_t* bgrx, int32_t width);
 void ShiftMaskedSse2(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask);
 void ShiftMaskedAvx2(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask);
+void MergeShiftedSse2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
+                      uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB);
+void MergeShiftedAvx2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
+                      uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB);

@@ -30,13 +30,14 @@ inline uint8_t Merged(uint8_t kept, uint8_t taken, uint32_t mask, size_t j) {
   return static_cast<uint8_t>((kept & ~m) | (taken & m));
 }
 
-// q·i + ⌊(i + h)·m / 65536⌋ on eight 16-bit lanes: the term without its constant and sign.
+// One term on eight 16-bit lanes, without its constant: (i << p) + ⌊((i << s) + h)·m / 65536⌋.
+// The shifts of one input are alike from term to term and the compiler computes each once.
 inline __m128i Varying(__m128i i, const ChromaShiftTerm& t) {
-  const __m128i product = _mm_mullo_epi16(i, _mm_set1_epi16(t.q));
+  const __m128i x = _mm_slli_epi16(i, t.s);
   const __m128i fraction =
-      _mm_mulhi_epu16(_mm_add_epi16(i, _mm_set1_epi16(static_cast<int16_t>(t.h))),
+      _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(static_cast<int16_t>(t.h))),
                       _mm_set1_epi16(static_cast<int16_t>(t.m)));
-  return _mm_add_epi16(product, fraction);
+  return t.p < 0 ? fraction : _mm_add_epi16(fraction, _mm_slli_epi16(i, t.p));
 }
 
 inline __m128i Plus(__m128i sum, __m128i i, const ChromaShiftTerm& t) {
@@ -54,72 +55,99 @@ inline __m128i Sum3(__m128i b, __m128i g, __m128i r, const ChromaShiftTerm& from
   return _mm_srli_epi16(Plus(Plus(Plus(base, b, fromB), g, fromG), r, fromR), 5);
 }
 
-inline __m128i LoadLow(const uint8_t* p) {
-  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+inline __m128i LoadWords(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void StoreWords(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-inline uint8_t Clamped(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-}  // namespace
-
-void ToYccRowSse2(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
-                  uint8_t* cr, int32_t width) {
+inline void ToYccStep(const uint8_t* bgrx, uint8_t* y, uint8_t* cb, uint8_t* cr) {
   const ChromaShiftTerms& t = kChromaShiftTerms;
   const __m128i low = _mm_set1_epi32(0xFF);
-  int32_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    const __m128i p0 = Load(bgrx + 4 * x), p1 = Load(bgrx + 4 * x + 16);
-    const __m128i b = _mm_packs_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
-    const __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), low),
-                                      _mm_and_si128(_mm_srli_epi32(p1, 8), low));
-    const __m128i r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), low),
-                                      _mm_and_si128(_mm_srli_epi32(p1, 16), low));
-    const __m128i yy = Sum3(b, g, r, t.yFromB, t.yFromG, t.yFromR);
-    const __m128i bb = Sum3(b, g, r, t.cbFromB, t.cbFromG, t.cbFromR);
-    const __m128i rr = Sum3(b, g, r, t.crFromB, t.crFromG, t.crFromR);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(y + x), _mm_packus_epi16(yy, yy));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + x), _mm_packus_epi16(bb, bb));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + x), _mm_packus_epi16(rr, rr));
-  }
-  for (; x < width; ++x) {
-    const uint8_t b = bgrx[4 * x], g = bgrx[4 * x + 1], r = bgrx[4 * x + 2];
-    y[x] = static_cast<uint8_t>((tables.yFromB[b] + tables.yFromG[g] + tables.yFromR[r]) >> 5);
-    cb[x] = static_cast<uint8_t>((tables.cbFromB[b] + tables.cbFromG[g] + tables.cbFromR[r]) >> 5);
-    cr[x] = static_cast<uint8_t>((tables.crFromB[b] + tables.crFromG[g] + tables.crFromR[r]) >> 5);
-  }
+  const __m128i p0 = Load(bgrx), p1 = Load(bgrx + 16);
+  const __m128i b = _mm_packs_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
+  const __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), low),
+                                    _mm_and_si128(_mm_srli_epi32(p1, 8), low));
+  const __m128i r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), low),
+                                    _mm_and_si128(_mm_srli_epi32(p1, 16), low));
+  StoreWords(y, Sum3(b, g, r, t.yFromB, t.yFromG, t.yFromR));
+  StoreWords(cb, Sum3(b, g, r, t.cbFromB, t.cbFromG, t.cbFromR));
+  StoreWords(cr, Sum3(b, g, r, t.crFromB, t.crFromG, t.crFromR));
 }
 
 // The sums lie between -8846 and 17119, so the arithmetic shift and the saturating pack give
 // the clamped bytes.
+inline void ToBgrxStep(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgrx) {
+  const ChromaShiftTerms& t = kChromaShiftTerms;
+  const __m128i yy = LoadWords(y), bb = LoadWords(cb), rr = LoadWords(cr);
+  const __m128i a = Varying(yy, t.rgbFromY);
+  const int32_t base = C(t.rgbFromY);
+  const __m128i r = Plus(_mm_add_epi16(a, Constant(base + C(t.rFromCr))), rr, t.rFromCr);
+  const __m128i g =
+      Plus(Plus(_mm_add_epi16(a, Constant(base + C(t.gFromCb) + C(t.gFromCr))), bb, t.gFromCb), rr,
+           t.gFromCr);
+  const __m128i b = Plus(_mm_add_epi16(a, Constant(base + C(t.bFromCb))), bb, t.bFromCb);
+  const __m128i br = _mm_packus_epi16(_mm_srai_epi16(b, 5), _mm_srai_epi16(r, 5));
+  const __m128i g0 = _mm_packus_epi16(_mm_srai_epi16(g, 5), _mm_setzero_si128());
+  const __m128i bg = _mm_unpacklo_epi8(br, g0), r0 = _mm_unpackhi_epi8(br, g0);
+  Store(bgrx, _mm_unpacklo_epi16(bg, r0));
+  Store(bgrx + 16, _mm_unpackhi_epi16(bg, r0));
+}
+
+// The tables for rows shorter than a step.
+void ToYccByTables(const ChromaShiftTables& t, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
+                   uint8_t* cr, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t b = bgrx[4 * x], g = bgrx[4 * x + 1], r = bgrx[4 * x + 2];
+    y[2 * x] = static_cast<uint8_t>((t.yFromB[b] + t.yFromG[g] + t.yFromR[r]) >> 5);
+    cb[2 * x] = static_cast<uint8_t>((t.cbFromB[b] + t.cbFromG[g] + t.cbFromR[r]) >> 5);
+    cr[2 * x] = static_cast<uint8_t>((t.crFromB[b] + t.crFromG[g] + t.crFromR[r]) >> 5);
+    y[2 * x + 1] = cb[2 * x + 1] = cr[2 * x + 1] = 0;
+  }
+}
+
+uint8_t Clamped(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+void ToBgrxByTables(const ChromaShiftTables& t, const uint8_t* y, const uint8_t* cb,
+                    const uint8_t* cr, uint8_t* bgrx, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    const int32_t a = t.rgbFromY[y[2 * x]];
+    const uint8_t u = cb[2 * x], v = cr[2 * x];
+    bgrx[4 * x] = Clamped((a + t.bFromCb[u]) >> 5);
+    bgrx[4 * x + 1] = Clamped((a + t.gFromCb[u] + t.gFromCr[v]) >> 5);
+    bgrx[4 * x + 2] = Clamped((a + t.rFromCr[v]) >> 5);
+    bgrx[4 * x + 3] = 0;
+  }
+}
+
+}  // namespace
+
+// Rows of eight pixels or more end in a whole step overlapping the one before (the same pixels
+// give the same values); shorter rows go through the tables.
+void ToYccRowSse2(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
+                  uint8_t* cr, int32_t width) {
+  if (width < 8) {
+    ToYccByTables(tables, bgrx, y, cb, cr, width);
+    return;
+  }
+  for (int32_t x = 0;; x += 8) {
+    if (x > width - 8) x = width - 8;
+    ToYccStep(bgrx + 4 * x, y + 2 * x, cb + 2 * x, cr + 2 * x);
+    if (x == width - 8) return;
+  }
+}
+
 void ToBgrxRowSse2(const ChromaShiftTables& tables, const uint8_t* y, const uint8_t* cb,
                    const uint8_t* cr, uint8_t* bgrx, int32_t width) {
-  const ChromaShiftTerms& t = kChromaShiftTerms;
-  const __m128i zero = _mm_setzero_si128();
-  int32_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    const __m128i yy = _mm_unpacklo_epi8(LoadLow(y + x), zero);
-    const __m128i bb = _mm_unpacklo_epi8(LoadLow(cb + x), zero);
-    const __m128i rr = _mm_unpacklo_epi8(LoadLow(cr + x), zero);
-    const __m128i a = Varying(yy, t.rgbFromY);
-    const int32_t base = C(t.rgbFromY);
-    const __m128i r = Plus(_mm_add_epi16(a, Constant(base + C(t.rFromCr))), rr, t.rFromCr);
-    const __m128i g =
-        Plus(Plus(_mm_add_epi16(a, Constant(base + C(t.gFromCb) + C(t.gFromCr))), bb, t.gFromCb),
-             rr, t.gFromCr);
-    const __m128i b = Plus(_mm_add_epi16(a, Constant(base + C(t.bFromCb))), bb, t.bFromCb);
-    const __m128i r8 = _mm_packus_epi16(_mm_srai_epi16(r, 5), zero);
-    const __m128i g8 = _mm_packus_epi16(_mm_srai_epi16(g, 5), zero);
-    const __m128i b8 = _mm_packus_epi16(_mm_srai_epi16(b, 5), zero);
-    const __m128i bg = _mm_unpacklo_epi8(b8, g8), r0 = _mm_unpacklo_epi8(r8, zero);
-    Store(bgrx + 4 * x, _mm_unpacklo_epi16(bg, r0));
-    Store(bgrx + 4 * x + 16, _mm_unpackhi_epi16(bg, r0));
+  if (width < 8) {
+    ToBgrxByTables(tables, y, cb, cr, bgrx, width);
+    return;
   }
-  for (; x < width; ++x) {
-    const int32_t a = tables.rgbFromY[y[x]];
-    bgrx[4 * x] = Clamped((a + tables.bFromCb[cb[x]]) >> 5);
-    bgrx[4 * x + 1] = Clamped((a + tables.gFromCb[cb[x]] + tables.gFromCr[cr[x]]) >> 5);
-    bgrx[4 * x + 2] = Clamped((a + tables.rFromCr[cr[x]]) >> 5);
-    bgrx[4 * x + 3] = 0;
+  for (int32_t x = 0;; x += 8) {
+    if (x > width - 8) x = width - 8;
+    ToBgrxStep(y + 2 * x, cb + 2 * x, cr + 2 * x, bgrx + 4 * x);
+    if (x == width - 8) return;
   }
 }
 
@@ -153,4 +181,36 @@ void ShiftMaskedSse2(uint8_t* row, size_t bytes, size_t distance, bool left, uin
   for (size_t end = bytes; end > distance + kStep; end -= kStep)
     Store(row + end - kStep, Merge(m, Load(row + end - kStep), Load(row + end - kStep - distance)));
   Store(row + distance, Merge(firstMask, firstKept, firstTaken));
+}
+
+// `from` is another buffer than `to`, so the last, partial step can be a whole block overlapping
+// the one before it.
+void MergeShiftedSse2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
+                      uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB) {
+  if (bytes < kStep) {
+    for (size_t j = 0; j < bytes; ++j) {
+      const auto at = static_cast<ptrdiff_t>(j);
+      const auto a = static_cast<uint8_t>(maskA >> (8 * (j % 4)));
+      const auto b = static_cast<uint8_t>(maskB >> (8 * (j % 4)));
+      to[j] = static_cast<uint8_t>((from[at] & ~(a | b)) | (from[at + offsetA] & a) |
+                                   (from[at + offsetB] & b));
+    }
+    return;
+  }
+  const Block a = MaskAt(maskA, 0), b = MaskAt(maskB, 0);
+  const Block both = _mm_or_si128(a, b);
+  for (size_t j = 0; j + kStep <= bytes; j += kStep) {
+    const uint8_t* at = from + j;
+    Store(to + j, _mm_or_si128(_mm_andnot_si128(both, Load(at)),
+                               _mm_or_si128(_mm_and_si128(a, Load(at + offsetA)),
+                                            _mm_and_si128(b, Load(at + offsetB)))));
+  }
+  if (bytes % kStep != 0) {
+    const size_t last = bytes - kStep;
+    const uint8_t* at = from + last;
+    const Block la = MaskAt(maskA, last), lb = MaskAt(maskB, last);
+    Store(to + last, _mm_or_si128(_mm_andnot_si128(_mm_or_si128(la, lb), Load(at)),
+                                  _mm_or_si128(_mm_and_si128(la, Load(at + offsetA)),
+                                               _mm_and_si128(lb, Load(at + offsetB)))));
+  }
 }

@@ -48,9 +48,9 @@ TEST(ChromaShiftColours, VectorRowsGiveThePlainBytesForEveryColour) {
   std::vector<uint8_t> bgrx(4 * kWidth), plainBgrx(4 * kWidth), pathBgrx(4 * kWidth);
   std::vector<uint8_t> planes[3], plainPlanes[3], pathPlanes[3];
   for (int p = 0; p < 3; ++p) {
-    planes[p].resize(kWidth);
-    plainPlanes[p].resize(kWidth);
-    pathPlanes[p].resize(kWidth);
+    planes[p].resize(2 * kWidth);  // a value in each little-endian 16-bit word
+    plainPlanes[p].resize(2 * kWidth);
+    pathPlanes[p].resize(2 * kWidth);
   }
   for (const CpuFeatures& cpu : paths) {
     SCOPED_TRACE(cpu.avx2 ? "AVX2" : "SSE2");
@@ -62,7 +62,7 @@ TEST(ChromaShiftColours, VectorRowsGiveThePlainBytesForEveryColour) {
         const auto v = static_cast<uint32_t>(first + x);
         for (int p = 0; p < 3; ++p) {
           bgrx[4 * x + p] = static_cast<uint8_t>(v >> (8 * p));
-          planes[p][x] = static_cast<uint8_t>(v >> (8 * p));
+          planes[p][2 * x] = static_cast<uint8_t>(v >> (8 * p));
         }
         bgrx[4 * x + 3] = static_cast<uint8_t>(v * 7);
       }

@@ -160,6 +160,8 @@ TEST(ChromaShift, MovesThePlanesTheSettingsAskForInEveryFormat) {
       {"Config(1, 0, 2, 1, 0, 3)", YUV444Planar, 7, {0, 2, 3}},
       {"Config(1, 1, 3, 1, 0, 1)", YUV420Planar, 9, {0, -2, 1}},
       {"Config(1, 0, 3, 1, 1, 2)", YUYV, 9, {0, 2, -1}},
+      {"Config(1, 0, 9, 1, 1, 3)", YUYV, 41, {0, 5, -2}},
+      {"Config(1, 1, 5, 1, 1, 12)", UYVY, 37, {0, -3, -6}},
       {"Config(1, 1, 1, 0, 0, 0)", UYVY, 7, {0, -1, 0}},
       {"Config(1, 0, 2, 1, 1, 5)", XRGB8888, 9, {0, 2, -5}},
       // Nothing moves: disabled, a shift of 0, a shift not smaller than the plane.
