@@ -96,14 +96,9 @@ void TOVRA_ChromaShift::Start() {
   // row itself, or from a copy of it. RGB rows become rows of Y, Cb and Cr.
   pairs = width / 2 + width % 2;
   if (mode > ModeXRGB8888) {
-    // Two chroma planes moving opposite ways cannot both be read before they are written
-    // over in place: they take the row from a copy between rows of neutral chroma (two
-    // copies, each made a row ahead, so that the moved reads never wait for the copy).
-    if (!Allocate(work[0], pairs, 20)) {
-      ReportOutOfMemory(hostFunctions);
-      return;
-    }
-    std::memset(work[0].data, kNeutralChroma, work[0].size);
+    // Room for a copy of a row between moves' lengths of fill: two chroma planes moving
+    // opposite ways cannot always both be read before they are written over in place.
+    if (!Allocate(work[0], pairs, 12)) ReportOutOfMemory(hostFunctions);
     return;
   }
   // Each RGB work row is a row of 16-bit values between two rows of its fill: a move is then
@@ -215,20 +210,18 @@ void TOVRA_ChromaShift::RunPacked(const FramePlanes& source, const FramePlanes& 
   const bool lumaMoves = Shifts(moves.luma, width), cbMoves = Shifts(moves.cb, pairs),
              crMoves = Shifts(moves.cr, pairs);
   if (cbMoves && crMoves) {
-    // Both chroma planes in one pass, from a copy of the row between rows of neutral chroma.
+    // Both chroma planes in one pass over the destination row in place.
     if (work[0].data == nullptr) return;
-    uint8_t* const copies[2] = {work[0].data + rowBytes, work[0].data + 3 * rowBytes};
     const auto offset = [](const Move& move) {
       const auto bytes = static_cast<ptrdiff_t>(4) * move.samples;
       return move.left ? bytes : -bytes;
     };
-    const int32_t rows = layout.source.height[0];
-    std::memcpy(copies[0], source.data[0], rowBytes);
-    for (int32_t row = 0; row < rows; ++row) {
-      if (row + 1 < rows)
-        std::memcpy(copies[(row + 1) % 2], source.data[0] + source.pitch[0] * (row + 1), rowBytes);
-      kernels.mergeShifted(copies[row % 2], destination.data[0] + destination.pitch[0] * row,
-                           rowBytes, offset(moves.cb), cbMask, offset(moves.cr), crMask);
+    for (int32_t row = 0; row < layout.source.height[0]; ++row) {
+      const uint8_t* in = source.data[0] + source.pitch[0] * row;
+      uint8_t* out = destination.data[0] + destination.pitch[0] * row;
+      if (in != out) std::memcpy(out, in, rowBytes);
+      kernels.shiftTwo(out, rowBytes, offset(moves.cb), cbMask, offset(moves.cr), crMask,
+                       kNeutralChroma, work[0].data);
     }
     return;
   }

@@ -3,6 +3,9 @@
 // chroma planes of a packed row moved from a copy of it.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "filters/geometry/chroma_shift_kernels.h"
 #include "filters/geometry/chroma_shift_terms.h"
 
@@ -194,10 +197,12 @@ void ShiftMaskedAvx2(uint8_t* row, size_t bytes, size_t distance, bool left, uin
   Store(row + distance, Merge(firstMask, firstKept, firstTaken));
 }
 
+namespace {
+
 // `from` is another buffer than `to`, so the last, partial step can be a whole block overlapping
 // the one before it.
-void MergeShiftedAvx2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
-                      uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB) {
+void MergeShifted(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA, uint32_t maskA,
+                  ptrdiff_t offsetB, uint32_t maskB) {
   if (bytes < kStep) {
     for (size_t j = 0; j < bytes; ++j) {
       const auto at = static_cast<ptrdiff_t>(j);
@@ -221,4 +226,92 @@ void MergeShiftedAvx2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t 
     Store(to + last, _mm256_blendv_epi8(_mm256_blendv_epi8(Load(at), Load(at + offsetA), la),
                                         Load(at + offsetB), lb));
   }
+}
+
+// The row copied into `scratch` with the fill as far beyond either end as the offsets reach;
+// answers where the copy starts.
+const uint8_t* CopyBetweenFill(const uint8_t* row, size_t bytes, ptrdiff_t offsetA,
+                               ptrdiff_t offsetB, uint8_t fill, uint8_t* scratch) {
+  const auto reach =
+      static_cast<size_t>(std::max({offsetA, -offsetA, offsetB, -offsetB, ptrdiff_t{0}}));
+  uint8_t* copy = scratch + reach;
+  std::memset(copy - reach, fill, reach);
+  std::memcpy(copy, row, bytes);
+  std::memset(copy + bytes, fill, reach);
+  return copy;
+}
+
+}  // namespace
+
+namespace {
+
+// The 32 bytes that start `kBehind` bytes before block `current`, from it and the block before.
+template <int kBehind>
+inline Block Behind(Block previous, Block current) {
+  const Block middle = _mm256_permute2x128_si256(previous, current, 0x21);
+  if constexpr (kBehind <= 16) {
+    return _mm256_alignr_epi8(current, middle, 16 - kBehind);
+  } else {
+    return _mm256_alignr_epi8(middle, previous, 32 - kBehind);
+  }
+}
+
+// One plane moving left by `ahead` bytes (at most a block) and one moving right by kBehind, in
+// place in one forward pass: each block is read before it is written, the bytes ahead are not
+// written yet, and the bytes behind come from the block kept from the step before. The tail,
+// whose bytes ahead pass the row's end, is merged from a copy with the fill beyond the row.
+template <int kBehind>
+void ShiftOpposite(uint8_t* row, size_t bytes, size_t ahead, uint32_t aheadMask,
+                   uint32_t behindMask, uint8_t fill) {
+  const Block a = MaskAt(aheadMask, 0), b = MaskAt(behindMask, 0);
+  Block previous = _mm256_set1_epi8(static_cast<char>(fill));
+  size_t j = 0;
+  for (; j + kStep + ahead <= bytes; j += kStep) {
+    const Block current = Load(row + j);
+    const Block moved = _mm256_blendv_epi8(current, Load(row + j + ahead), a);
+    Store(row + j, _mm256_blendv_epi8(moved, Behind<kBehind>(previous, current), b));
+    previous = current;
+  }
+  // The tail is shorter than two blocks and `ahead` bytes; the copy keeps a block of the row
+  // as it was before it and the fill after it.
+  alignas(32) uint8_t copy[5 * kStep];
+  std::memset(copy, fill, sizeof copy);
+  Store(copy, previous);
+  std::memcpy(copy + kStep, row + j, bytes - j);
+  MergeShifted(copy + kStep, row + j, bytes - j, static_cast<ptrdiff_t>(ahead), aheadMask, -kBehind,
+               behindMask);
+}
+
+}  // namespace
+
+void ShiftTwoAvx2(uint8_t* row, size_t bytes, ptrdiff_t offsetA, uint32_t maskA, ptrdiff_t offsetB,
+                  uint32_t maskB, uint8_t fill, uint8_t* scratch) {
+  // Opposite moves of whole 4-byte units, each within a block (chroma moves of up to 8
+  // samples), need no copy of the row.
+  const bool aAhead = offsetA > 0;
+  const ptrdiff_t ahead = aAhead ? offsetA : offsetB, behind = aAhead ? -offsetB : -offsetA;
+  const uint32_t aheadMask = aAhead ? maskA : maskB, behindMask = aAhead ? maskB : maskA;
+  if (ahead > 0 && ahead <= 32 && behind > 0 && behind <= 32 && behind % 4 == 0) {
+    const auto on = static_cast<size_t>(ahead);
+    switch (behind) {
+      case 4:
+        return ShiftOpposite<4>(row, bytes, on, aheadMask, behindMask, fill);
+      case 8:
+        return ShiftOpposite<8>(row, bytes, on, aheadMask, behindMask, fill);
+      case 12:
+        return ShiftOpposite<12>(row, bytes, on, aheadMask, behindMask, fill);
+      case 16:
+        return ShiftOpposite<16>(row, bytes, on, aheadMask, behindMask, fill);
+      case 20:
+        return ShiftOpposite<20>(row, bytes, on, aheadMask, behindMask, fill);
+      case 24:
+        return ShiftOpposite<24>(row, bytes, on, aheadMask, behindMask, fill);
+      case 28:
+        return ShiftOpposite<28>(row, bytes, on, aheadMask, behindMask, fill);
+      default:
+        return ShiftOpposite<32>(row, bytes, on, aheadMask, behindMask, fill);
+    }
+  }
+  const uint8_t* copy = CopyBetweenFill(row, bytes, offsetA, offsetB, fill, scratch);
+  MergeShifted(copy, row, bytes, offsetA, maskA, offsetB, maskB);
 }

@@ -17,12 +17,13 @@
 using ShiftMaskedFn = void (*)(uint8_t* row, size_t bytes, size_t distance, bool left,
                                uint32_t mask);
 
-// Two planes of a packed row moved in one pass: `bytes` bytes of `to` from `from`, a copy of the
-// row that can be read from `offsetA` and `offsetB` bytes beyond either end. The bytes under
-// `maskA` (byte j % 4 of it, little-endian) take the byte `offsetA` further on in `from`, those
-// under `maskB` the byte `offsetB` further on, the others their own byte.
-using MergeShiftedFn = void (*)(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
-                                uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB);
+// Two planes of a packed row moved in one pass, in place over `bytes` bytes: the bytes under
+// `maskA` (byte j % 4 of it, little-endian) take the byte `offsetA` further on in the row as it
+// was, those under `maskB` the byte `offsetB` further on, the others stay; places beyond the
+// row's ends give `fill`. `scratch` holds `bytes` bytes and twice the larger offset's size
+// more, for the routine's own use.
+using ShiftTwoFn = void (*)(uint8_t* row, size_t bytes, ptrdiff_t offsetA, uint32_t maskA,
+                            ptrdiff_t offsetB, uint32_t maskB, uint8_t fill, uint8_t* scratch);
 
 // `width` pixels of bytes B, G, R, X to as many values 0 to 255 of Y, Cb and Cr, each in a
 // little-endian 16-bit word (as the vector routines work on them); a row of words may start on
@@ -37,7 +38,7 @@ struct ChromaShiftKernels {
   ToYccRowFn toYcc;
   ToBgrxRowFn toBgrx;
   ShiftMaskedFn shiftMasked;
-  MergeShiftedFn mergeShifted;
+  ShiftTwoFn shiftTwo;
 };
 
 void InitChromaShiftKernels(ChromaShiftKernels& kernels, const CpuFeatures& cpu);
@@ -52,7 +53,7 @@ void ToBgrxRowAvx2(const ChromaShiftTables& tables, const uint8_t* y, const uint
                    const uint8_t* cr, uint8_t* bgrx, int32_t width);
 void ShiftMaskedSse2(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask);
 void ShiftMaskedAvx2(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask);
-void MergeShiftedSse2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
-                      uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB);
-void MergeShiftedAvx2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
-                      uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB);
+void ShiftTwoSse2(uint8_t* row, size_t bytes, ptrdiff_t offsetA, uint32_t maskA, ptrdiff_t offsetB,
+                  uint32_t maskB, uint8_t fill, uint8_t* scratch);
+void ShiftTwoAvx2(uint8_t* row, size_t bytes, ptrdiff_t offsetA, uint32_t maskA, ptrdiff_t offsetB,
+                  uint32_t maskB, uint8_t fill, uint8_t* scratch);

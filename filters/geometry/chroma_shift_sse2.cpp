@@ -3,6 +3,9 @@
 // 16-byte steps.
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "filters/geometry/chroma_shift_kernels.h"
 #include "filters/geometry/chroma_shift_terms.h"
 
@@ -183,10 +186,12 @@ void ShiftMaskedSse2(uint8_t* row, size_t bytes, size_t distance, bool left, uin
   Store(row + distance, Merge(firstMask, firstKept, firstTaken));
 }
 
+namespace {
+
 // `from` is another buffer than `to`, so the last, partial step can be a whole block overlapping
 // the one before it.
-void MergeShiftedSse2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA,
-                      uint32_t maskA, ptrdiff_t offsetB, uint32_t maskB) {
+void MergeShifted(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offsetA, uint32_t maskA,
+                  ptrdiff_t offsetB, uint32_t maskB) {
   if (bytes < kStep) {
     for (size_t j = 0; j < bytes; ++j) {
       const auto at = static_cast<ptrdiff_t>(j);
@@ -213,4 +218,25 @@ void MergeShiftedSse2(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t 
                                   _mm_or_si128(_mm_and_si128(la, Load(at + offsetA)),
                                                _mm_and_si128(lb, Load(at + offsetB)))));
   }
+}
+
+// The row copied into `scratch` with the fill as far beyond either end as the offsets reach;
+// answers where the copy starts.
+const uint8_t* CopyBetweenFill(const uint8_t* row, size_t bytes, ptrdiff_t offsetA,
+                               ptrdiff_t offsetB, uint8_t fill, uint8_t* scratch) {
+  const auto reach =
+      static_cast<size_t>(std::max({offsetA, -offsetA, offsetB, -offsetB, ptrdiff_t{0}}));
+  uint8_t* copy = scratch + reach;
+  std::memset(copy - reach, fill, reach);
+  std::memcpy(copy, row, bytes);
+  std::memset(copy + bytes, fill, reach);
+  return copy;
+}
+
+}  // namespace
+
+void ShiftTwoSse2(uint8_t* row, size_t bytes, ptrdiff_t offsetA, uint32_t maskA, ptrdiff_t offsetB,
+                  uint32_t maskB, uint8_t fill, uint8_t* scratch) {
+  const uint8_t* copy = CopyBetweenFill(row, bytes, offsetA, offsetB, fill, scratch);
+  MergeShifted(copy, row, bytes, offsetA, maskA, offsetB, maskB);
 }

@@ -1,7 +1,7 @@
 // Chroma Shift's kernel table in the kernel check: the RGB rows to YCbCr and back (a row of n
 // bytes holds n / 4 pixels), and the in-place masked shift with the luma, Cb and Cr masks of
 // both packed layouts, both ways, by distances below and above a vector step; and both chroma
-// planes of a row moved at once, from a copy readable beyond the row (the margins here).
+// planes of a row moved at once, opposite ways within and beyond a vector step, and alike.
 #include <cstring>
 
 #include "filters/geometry/chroma_shift_kernels.h"
@@ -41,10 +41,12 @@ void Shift(ShiftMaskedFn f, Rows& r) {
   f(r.out(0), static_cast<size_t>(r.n), kDistance, kLeft, kMask);
 }
 
+// Both chroma planes in place, the vacated places taking a fill of 0x80.
 template <ptrdiff_t kCbOffset, ptrdiff_t kCrOffset, bool kYuyv>
-void MergeBoth(MergeShiftedFn f, Rows& r) {
-  f(r.in(0), r.out(0), static_cast<size_t>(r.n), kCbOffset, kYuyv ? 0x0000FF00u : 0x000000FFu,
-    kCrOffset, kYuyv ? 0xFF000000u : 0x00FF0000u);
+void ShiftBoth(ShiftTwoFn f, Rows& r) {
+  std::memcpy(r.out(0), r.in(0), static_cast<size_t>(r.n));
+  f(r.out(0), static_cast<size_t>(r.n), kCbOffset, kYuyv ? 0x0000FF00u : 0x000000FFu, kCrOffset,
+    kYuyv ? 0xFF000000u : 0x00FF0000u, 0x80, r.scratch(static_cast<size_t>(r.n) + 2 * 64));
 }
 
 const kernel_check::Registration kChromaShift{
@@ -60,10 +62,11 @@ const kernel_check::Registration kChromaShift{
         Routine("shift YUYV Cb right 4", &K::shiftMasked, kInPlace, Shift<0x0000FF00u, 4, false>),
         Routine("shift UYVY Cr left 36", &K::shiftMasked, kInPlace, Shift<0x00FF0000u, 36, true>),
         Routine("shift UYVY Cr right 20", &K::shiftMasked, kInPlace, Shift<0x00FF0000u, 20, false>),
-        Routine("YUYV Cb left 8, Cr right 12", &K::mergeShifted, kInPlace, MergeBoth<8, -12, true>),
-        Routine("UYVY Cb right 44, Cr left 36", &K::mergeShifted, kInPlace,
-                MergeBoth<-44, 36, false>),
-        Routine("YUYV Cb and Cr right 4", &K::mergeShifted, kInPlace, MergeBoth<-4, -4, true>),
+        Routine("YUYV Cb left 8, Cr right 12", &K::shiftTwo, kInPlace, ShiftBoth<8, -12, true>),
+        Routine("UYVY Cb right 32, Cr left 4", &K::shiftTwo, kInPlace, ShiftBoth<-32, 4, false>),
+        Routine("YUYV Cb left 32, Cr right 20", &K::shiftTwo, kInPlace, ShiftBoth<32, -20, true>),
+        Routine("UYVY Cb right 44, Cr left 36", &K::shiftTwo, kInPlace, ShiftBoth<-44, 36, false>),
+        Routine("YUYV Cb and Cr right 4", &K::shiftTwo, kInPlace, ShiftBoth<-4, -4, true>),
     }};
 
 }  // namespace
