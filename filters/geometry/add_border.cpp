@@ -74,8 +74,14 @@ uint32_t WordOfBytes(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
   return word;
 }
 
+// The word repeated, 32 bytes at a time (stores the compiler makes whole vector stores of).
 void FillWords(uint8_t* out, int32_t count, uint32_t word) {
-  for (int32_t i = 0; i < count; ++i) std::memcpy(out + 4 * static_cast<size_t>(i), &word, 4);
+  uint8_t pattern[32];
+  for (size_t i = 0; i < sizeof pattern; i += 4) std::memcpy(pattern + i, &word, 4);
+  const size_t bytes = 4 * static_cast<size_t>(count);
+  size_t j = 0;
+  for (; j + sizeof pattern <= bytes; j += sizeof pattern) std::memcpy(out + j, pattern, 32);
+  std::memcpy(out + j, pattern, bytes - j);
 }
 
 // One plane's walk: units are 32-bit words (RGB pixels, packed pixel pairs) or bytes.
@@ -214,23 +220,25 @@ void TOVRA_AddBorder::BorderPlane(int plane, uint8_t* source, uint8_t* destinati
   const int32_t wholeRow = walk.left + walk.picture + walk.right;
   const size_t leftBytes = static_cast<size_t>(walk.left) * walk.UnitBytes();
 
-  for (int32_t row = 0; row < walk.bottomRows; ++row) {
-    walk.Fill(destination, wholeRow);
-    destination += walk.destinationStep;
-  }
-  for (int32_t row = 0; row < walk.pictureRows; ++row) {
-    walk.Fill(destination, walk.left);
-    uint8_t* picture = destination + leftBytes;
-    std::memcpy(picture, source, walk.copyBytes);
+  // Rows r = 0, 1, ... of the walk lie at destination + r × step: bottom border, picture,
+  // top border. They are written in the order of rising addresses (every row is written alike
+  // whichever way), so that both frames are read and written as forward streams.
+  const int32_t rows = walk.bottomRows + walk.pictureRows + walk.topRows;
+  const bool falling = walk.destinationStep < 0;
+  for (int32_t i = 0; i < rows; ++i) {
+    const int32_t r = falling ? rows - 1 - i : i;
+    uint8_t* out = destination + walk.destinationStep * r;
+    const int32_t pictureRow = r - walk.bottomRows;
+    if (pictureRow < 0 || pictureRow >= walk.pictureRows) {
+      walk.Fill(out, wholeRow);
+      continue;
+    }
+    walk.Fill(out, walk.left);
+    uint8_t* picture = out + leftBytes;
+    std::memcpy(picture, source + walk.sourceStep * pictureRow, walk.copyBytes);
     // The half of the last pair beyond the picture is a border pixel now.
     if (walk.paddingLuma >= 0) picture[walk.copyBytes - 4 + walk.paddingLuma] = colour.y;
     walk.Fill(picture + walk.copyBytes, walk.right);
-    source += walk.sourceStep;
-    destination += walk.destinationStep;
-  }
-  for (int32_t row = 0; row < walk.topRows; ++row) {
-    walk.Fill(destination, wholeRow);
-    destination += walk.destinationStep;
   }
 }
 
