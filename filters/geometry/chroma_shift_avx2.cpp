@@ -35,29 +35,88 @@ inline uint8_t Merged(uint8_t kept, uint8_t taken, uint32_t mask, size_t j) {
   return static_cast<uint8_t>((kept & ~m) | (taken & m));
 }
 
-// One term on sixteen 16-bit lanes, without its constant: (i << p) + ⌊((i << s) + h)·m / 65536⌋.
-// The shifts of one input are alike from term to term and the compiler computes each once.
-inline __m256i Varying(__m256i i, const ChromaShiftTerm& t) {
-  const __m256i x = _mm256_slli_epi16(i, t.s);
-  const __m256i fraction =
-      _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(static_cast<int16_t>(t.h))),
-                         _mm256_set1_epi16(static_cast<int16_t>(t.m)));
-  return t.p < 0 ? fraction : _mm256_add_epi16(fraction, _mm256_slli_epi16(i, t.p));
+// A term's h and m on every lane.
+struct Lanes {
+  __m256i h, m;
+};
+inline Lanes LanesOf(const ChromaShiftTerm& t) {
+  return {_mm256_set1_epi16(static_cast<int16_t>(t.h)),
+          _mm256_set1_epi16(static_cast<int16_t>(t.m))};
 }
-
-inline __m256i Plus(__m256i sum, __m256i i, const ChromaShiftTerm& t) {
-  const __m256i v = Varying(i, t);
-  return t.sign > 0 ? _mm256_add_epi16(sum, v) : _mm256_sub_epi16(sum, v);
-}
-
 inline __m256i Constant(int32_t value) { return _mm256_set1_epi16(static_cast<int16_t>(value)); }
 inline int32_t C(const ChromaShiftTerm& t) { return t.sign * t.c; }
 
+// The constants of each direction. A row routine keeps them in memory, where each is an
+// operand at no cost; as values it knows, the compiler would build them again in the loop once
+// the registers run out.
+struct ForwardConstants {
+  Lanes yFromB, yFromG, yFromR, cbFromB, cbFromG, cbFromR, crFromB, crFromG, crFromR;
+  __m256i yBase, cbBase, crBase;
+  __m256i blueGreen, red;  // byte shuffles: B and G, or R, of four pixels to 16-bit lanes
+};
+inline ForwardConstants Forward() {
+  const ChromaShiftTerms& t = kChromaShiftTerms;
+  return {LanesOf(t.yFromB),
+          LanesOf(t.yFromG),
+          LanesOf(t.yFromR),
+          LanesOf(t.cbFromB),
+          LanesOf(t.cbFromG),
+          LanesOf(t.cbFromR),
+          LanesOf(t.crFromB),
+          LanesOf(t.crFromG),
+          LanesOf(t.crFromR),
+          Constant(C(t.yFromB) + C(t.yFromG) + C(t.yFromR)),
+          Constant(C(t.cbFromB) + C(t.cbFromG) + C(t.cbFromR)),
+          Constant(C(t.crFromB) + C(t.crFromG) + C(t.crFromR)),
+          _mm256_setr_epi8(0, -1, 4, -1, 8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1, 0, -1, 4, -1,
+                           8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1),
+          _mm256_setr_epi8(2, -1, 6, -1, 10, -1, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 6,
+                           -1, 10, -1, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1)};
+}
+
+struct BackConstants {
+  Lanes rgbFromY, rFromCr, gFromCr, gFromCb, bFromCb;
+  __m256i rBase, gBase, bBase;
+};
+inline BackConstants Back() {
+  const ChromaShiftTerms& t = kChromaShiftTerms;
+  const int32_t base = C(t.rgbFromY);
+  return {LanesOf(t.rgbFromY),
+          LanesOf(t.rFromCr),
+          LanesOf(t.gFromCr),
+          LanesOf(t.gFromCb),
+          LanesOf(t.bFromCb),
+          Constant(base + C(t.rFromCr)),
+          Constant(base + C(t.gFromCb) + C(t.gFromCr)),
+          Constant(base + C(t.bFromCb))};
+}
+
+// One term on sixteen 16-bit lanes, without its constant: (i << p) + ⌊((i << s) + h)·m / 65536⌋.
+// The shifts of one input are alike from term to term and the compiler computes each once.
+inline __m256i Varying(__m256i i, const ChromaShiftTerm& t, const Lanes& l) {
+  const __m256i x = _mm256_slli_epi16(i, t.s);
+  const __m256i fraction = _mm256_mulhi_epu16(_mm256_add_epi16(x, l.h), l.m);
+  return t.p < 0 ? fraction : _mm256_add_epi16(fraction, _mm256_slli_epi16(i, t.p));
+}
+
+// A term of an input whose (i << s) + h it shares with another term, given that.
+inline __m256i PlusShared(__m256i sum, __m256i shifted, __m256i i, const ChromaShiftTerm& t,
+                          __m256i m) {
+  const __m256i fraction = _mm256_mulhi_epu16(shifted, m);
+  const __m256i v = t.p < 0 ? fraction : _mm256_add_epi16(fraction, _mm256_slli_epi16(i, t.p));
+  return t.sign > 0 ? _mm256_add_epi16(sum, v) : _mm256_sub_epi16(sum, v);
+}
+
+inline __m256i Plus(__m256i sum, __m256i i, const ChromaShiftTerm& t, const Lanes& l) {
+  const __m256i v = Varying(i, t, l);
+  return t.sign > 0 ? _mm256_add_epi16(sum, v) : _mm256_sub_epi16(sum, v);
+}
+
 // Sums of three terms stay within 16 bits and are positive; 16-bit lanes wrap alike meanwhile.
-inline __m256i Sum3(__m256i b, __m256i g, __m256i r, const ChromaShiftTerm& fromB,
-                    const ChromaShiftTerm& fromG, const ChromaShiftTerm& fromR) {
-  const __m256i base = Constant(C(fromB) + C(fromG) + C(fromR));
-  return _mm256_srli_epi16(Plus(Plus(Plus(base, b, fromB), g, fromG), r, fromR), 5);
+inline __m256i Sum3(__m256i base, __m256i b, __m256i g, __m256i r, const ChromaShiftTerm& fromB,
+                    const ChromaShiftTerm& fromG, const ChromaShiftTerm& fromR, const Lanes& lB,
+                    const Lanes& lG, const Lanes& lR) {
+  return _mm256_srli_epi16(Plus(Plus(Plus(base, b, fromB, lB), g, fromG, lG), r, fromR, lR), 5);
 }
 
 inline __m128i Load16(const uint8_t* p) {
@@ -70,36 +129,46 @@ inline void StoreWords(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// Pixels 0-3 with 8-11 and 4-7 with 12-15, so that the in-lane packs give pixel order.
-inline void ToYccStep(const uint8_t* bgrx, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+// Pixels 0-3 with 8-11 and 4-7 with 12-15, so that the in-lane unpacks give pixel order.
+inline void ToYccStep(const ForwardConstants& k, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
+                      uint8_t* cr) {
   const ChromaShiftTerms& t = kChromaShiftTerms;
-  const __m256i low = _mm256_set1_epi32(0xFF);
   const __m256i p0 =
       _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(bgrx)), Load16(bgrx + 32), 1);
   const __m256i p1 =
       _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(bgrx + 16)), Load16(bgrx + 48), 1);
-  const __m256i b = _mm256_packs_epi32(_mm256_and_si256(p0, low), _mm256_and_si256(p1, low));
-  const __m256i g = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), low),
-                                       _mm256_and_si256(_mm256_srli_epi32(p1, 8), low));
-  const __m256i r = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 16), low),
-                                       _mm256_and_si256(_mm256_srli_epi32(p1, 16), low));
-  StoreWords(y, Sum3(b, g, r, t.yFromB, t.yFromG, t.yFromR));
-  StoreWords(cb, Sum3(b, g, r, t.cbFromB, t.cbFromG, t.cbFromR));
-  StoreWords(cr, Sum3(b, g, r, t.crFromB, t.crFromG, t.crFromR));
+  // Four pixels of a lane to B0-3 G0-3, or R0-3, in 16-bit lanes; the two halves side by side.
+  const __m256i bg0 = _mm256_shuffle_epi8(p0, k.blueGreen),
+                bg1 = _mm256_shuffle_epi8(p1, k.blueGreen);
+  const __m256i b = _mm256_unpacklo_epi64(bg0, bg1), g = _mm256_unpackhi_epi64(bg0, bg1);
+  const __m256i r =
+      _mm256_unpacklo_epi64(_mm256_shuffle_epi8(p0, k.red), _mm256_shuffle_epi8(p1, k.red));
+  StoreWords(y, Sum3(k.yBase, b, g, r, t.yFromB, t.yFromG, t.yFromR, k.yFromB, k.yFromG, k.yFromR));
+  StoreWords(cb, Sum3(k.cbBase, b, g, r, t.cbFromB, t.cbFromG, t.cbFromR, k.cbFromB, k.cbFromG,
+                      k.cbFromR));
+  StoreWords(cr, Sum3(k.crBase, b, g, r, t.crFromB, t.crFromG, t.crFromR, k.crFromB, k.crFromG,
+                      k.crFromR));
 }
 
 // The sums lie between -8846 and 17119, so the arithmetic shift and the saturating pack give
 // the clamped bytes.
-inline void ToBgrxStep(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgrx) {
+inline void ToBgrxStep(const BackConstants& k, const uint8_t* y, const uint8_t* cb,
+                       const uint8_t* cr, uint8_t* bgrx) {
   const ChromaShiftTerms& t = kChromaShiftTerms;
   const __m256i yy = LoadWords(y), bb = LoadWords(cb), rr = LoadWords(cr);
-  const __m256i a = Varying(yy, t.rgbFromY);
-  const int32_t base = C(t.rgbFromY);
-  const __m256i r = Plus(_mm256_add_epi16(a, Constant(base + C(t.rFromCr))), rr, t.rFromCr);
+  const __m256i a = Varying(yy, t.rgbFromY, k.rgbFromY);
+  // Cr's two terms share their (i << s) + h, and so do Cb's.
+  static_assert(kChromaShiftTerms.rFromCr.s == kChromaShiftTerms.gFromCr.s &&
+                kChromaShiftTerms.rFromCr.h == kChromaShiftTerms.gFromCr.h &&
+                kChromaShiftTerms.gFromCb.s == kChromaShiftTerms.bFromCb.s &&
+                kChromaShiftTerms.gFromCb.h == kChromaShiftTerms.bFromCb.h);
+  const __m256i crShifted = _mm256_add_epi16(_mm256_slli_epi16(rr, t.rFromCr.s), k.rFromCr.h);
+  const __m256i cbShifted = _mm256_add_epi16(_mm256_slli_epi16(bb, t.gFromCb.s), k.gFromCb.h);
+  const __m256i r = PlusShared(_mm256_add_epi16(a, k.rBase), crShifted, rr, t.rFromCr, k.rFromCr.m);
   const __m256i g =
-      Plus(Plus(_mm256_add_epi16(a, Constant(base + C(t.gFromCb) + C(t.gFromCr))), bb, t.gFromCb),
-           rr, t.gFromCr);
-  const __m256i b = Plus(_mm256_add_epi16(a, Constant(base + C(t.bFromCb))), bb, t.bFromCb);
+      PlusShared(PlusShared(_mm256_add_epi16(a, k.gBase), cbShifted, bb, t.gFromCb, k.gFromCb.m),
+                 crShifted, rr, t.gFromCr, k.gFromCr.m);
+  const __m256i b = PlusShared(_mm256_add_epi16(a, k.bBase), cbShifted, bb, t.bFromCb, k.bFromCb.m);
   // Lanes hold pixels 0-7 and 8-15; the unpacks leave 0-3 with 8-11 and 4-7 with 12-15.
   const __m256i br = _mm256_packus_epi16(_mm256_srai_epi16(b, 5), _mm256_srai_epi16(r, 5));
   const __m256i g0 = _mm256_packus_epi16(_mm256_srai_epi16(g, 5), _mm256_setzero_si256());
@@ -145,10 +214,13 @@ void ToYccRowAvx2(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t*
     ToYccByTables(tables, bgrx, y, cb, cr, width);
     return;
   }
-  for (int32_t x = 0;; x += 16) {
-    if (x > width - 16) x = width - 16;
-    ToYccStep(bgrx + 4 * x, y + 2 * x, cb + 2 * x, cr + 2 * x);
-    if (x == width - 16) return;
+  ForwardConstants k = Forward();
+  asm("" : "+m"(k));
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) ToYccStep(k, bgrx + 4 * x, y + 2 * x, cb + 2 * x, cr + 2 * x);
+  if (x < width) {
+    x = width - 16;
+    ToYccStep(k, bgrx + 4 * x, y + 2 * x, cb + 2 * x, cr + 2 * x);
   }
 }
 
@@ -158,10 +230,13 @@ void ToBgrxRowAvx2(const ChromaShiftTables& tables, const uint8_t* y, const uint
     ToBgrxByTables(tables, y, cb, cr, bgrx, width);
     return;
   }
-  for (int32_t x = 0;; x += 16) {
-    if (x > width - 16) x = width - 16;
-    ToBgrxStep(y + 2 * x, cb + 2 * x, cr + 2 * x, bgrx + 4 * x);
-    if (x == width - 16) return;
+  BackConstants k = Back();
+  asm("" : "+m"(k));
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) ToBgrxStep(k, y + 2 * x, cb + 2 * x, cr + 2 * x, bgrx + 4 * x);
+  if (x < width) {
+    x = width - 16;
+    ToBgrxStep(k, y + 2 * x, cb + 2 * x, cr + 2 * x, bgrx + 4 * x);
   }
 }
 

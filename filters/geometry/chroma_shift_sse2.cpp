@@ -33,29 +33,83 @@ inline uint8_t Merged(uint8_t kept, uint8_t taken, uint32_t mask, size_t j) {
   return static_cast<uint8_t>((kept & ~m) | (taken & m));
 }
 
-// One term on eight 16-bit lanes, without its constant: (i << p) + ⌊((i << s) + h)·m / 65536⌋.
-// The shifts of one input are alike from term to term and the compiler computes each once.
-inline __m128i Varying(__m128i i, const ChromaShiftTerm& t) {
-  const __m128i x = _mm_slli_epi16(i, t.s);
-  const __m128i fraction =
-      _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(static_cast<int16_t>(t.h))),
-                      _mm_set1_epi16(static_cast<int16_t>(t.m)));
-  return t.p < 0 ? fraction : _mm_add_epi16(fraction, _mm_slli_epi16(i, t.p));
+// A term's h and m on every lane.
+struct Lanes {
+  __m128i h, m;
+};
+inline Lanes LanesOf(const ChromaShiftTerm& t) {
+  return {_mm_set1_epi16(static_cast<int16_t>(t.h)), _mm_set1_epi16(static_cast<int16_t>(t.m))};
 }
-
-inline __m128i Plus(__m128i sum, __m128i i, const ChromaShiftTerm& t) {
-  const __m128i v = Varying(i, t);
-  return t.sign > 0 ? _mm_add_epi16(sum, v) : _mm_sub_epi16(sum, v);
-}
-
 inline __m128i Constant(int32_t value) { return _mm_set1_epi16(static_cast<int16_t>(value)); }
 inline int32_t C(const ChromaShiftTerm& t) { return t.sign * t.c; }
 
+// The constants of each direction. A row routine keeps them in memory, where each is an
+// operand at no cost; as values it knows, the compiler would build them again in the loop once
+// the registers run out.
+struct ForwardConstants {
+  Lanes yFromB, yFromG, yFromR, cbFromB, cbFromG, cbFromR, crFromB, crFromG, crFromR;
+  __m128i yBase, cbBase, crBase, low;
+};
+inline ForwardConstants Forward() {
+  const ChromaShiftTerms& t = kChromaShiftTerms;
+  return {LanesOf(t.yFromB),
+          LanesOf(t.yFromG),
+          LanesOf(t.yFromR),
+          LanesOf(t.cbFromB),
+          LanesOf(t.cbFromG),
+          LanesOf(t.cbFromR),
+          LanesOf(t.crFromB),
+          LanesOf(t.crFromG),
+          LanesOf(t.crFromR),
+          Constant(C(t.yFromB) + C(t.yFromG) + C(t.yFromR)),
+          Constant(C(t.cbFromB) + C(t.cbFromG) + C(t.cbFromR)),
+          Constant(C(t.crFromB) + C(t.crFromG) + C(t.crFromR)),
+          _mm_set1_epi32(0xFF)};
+}
+
+struct BackConstants {
+  Lanes rgbFromY, rFromCr, gFromCr, gFromCb, bFromCb;
+  __m128i rBase, gBase, bBase;
+};
+inline BackConstants Back() {
+  const ChromaShiftTerms& t = kChromaShiftTerms;
+  const int32_t base = C(t.rgbFromY);
+  return {LanesOf(t.rgbFromY),
+          LanesOf(t.rFromCr),
+          LanesOf(t.gFromCr),
+          LanesOf(t.gFromCb),
+          LanesOf(t.bFromCb),
+          Constant(base + C(t.rFromCr)),
+          Constant(base + C(t.gFromCb) + C(t.gFromCr)),
+          Constant(base + C(t.bFromCb))};
+}
+
+// One term on eight 16-bit lanes, without its constant: (i << p) + ⌊((i << s) + h)·m / 65536⌋.
+// The shifts of one input are alike from term to term and the compiler computes each once.
+inline __m128i Varying(__m128i i, const ChromaShiftTerm& t, const Lanes& l) {
+  const __m128i x = _mm_slli_epi16(i, t.s);
+  const __m128i fraction = _mm_mulhi_epu16(_mm_add_epi16(x, l.h), l.m);
+  return t.p < 0 ? fraction : _mm_add_epi16(fraction, _mm_slli_epi16(i, t.p));
+}
+
+// A term of an input whose (i << s) + h it shares with another term, given that.
+inline __m128i PlusShared(__m128i sum, __m128i shifted, __m128i i, const ChromaShiftTerm& t,
+                          __m128i m) {
+  const __m128i fraction = _mm_mulhi_epu16(shifted, m);
+  const __m128i v = t.p < 0 ? fraction : _mm_add_epi16(fraction, _mm_slli_epi16(i, t.p));
+  return t.sign > 0 ? _mm_add_epi16(sum, v) : _mm_sub_epi16(sum, v);
+}
+
+inline __m128i Plus(__m128i sum, __m128i i, const ChromaShiftTerm& t, const Lanes& l) {
+  const __m128i v = Varying(i, t, l);
+  return t.sign > 0 ? _mm_add_epi16(sum, v) : _mm_sub_epi16(sum, v);
+}
+
 // Sums of three terms stay within 16 bits and are positive; 16-bit lanes wrap alike meanwhile.
-inline __m128i Sum3(__m128i b, __m128i g, __m128i r, const ChromaShiftTerm& fromB,
-                    const ChromaShiftTerm& fromG, const ChromaShiftTerm& fromR) {
-  const __m128i base = Constant(C(fromB) + C(fromG) + C(fromR));
-  return _mm_srli_epi16(Plus(Plus(Plus(base, b, fromB), g, fromG), r, fromR), 5);
+inline __m128i Sum3(__m128i base, __m128i b, __m128i g, __m128i r, const ChromaShiftTerm& fromB,
+                    const ChromaShiftTerm& fromG, const ChromaShiftTerm& fromR, const Lanes& lB,
+                    const Lanes& lG, const Lanes& lR) {
+  return _mm_srli_epi16(Plus(Plus(Plus(base, b, fromB, lB), g, fromG, lG), r, fromR, lR), 5);
 }
 
 inline __m128i LoadWords(const uint8_t* p) {
@@ -65,32 +119,42 @@ inline void StoreWords(uint8_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-inline void ToYccStep(const uint8_t* bgrx, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+inline void ToYccStep(const ForwardConstants& k, const uint8_t* bgrx, uint8_t* y, uint8_t* cb,
+                      uint8_t* cr) {
   const ChromaShiftTerms& t = kChromaShiftTerms;
-  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i low = k.low;
   const __m128i p0 = Load(bgrx), p1 = Load(bgrx + 16);
   const __m128i b = _mm_packs_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
   const __m128i g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), low),
                                     _mm_and_si128(_mm_srli_epi32(p1, 8), low));
   const __m128i r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), low),
                                     _mm_and_si128(_mm_srli_epi32(p1, 16), low));
-  StoreWords(y, Sum3(b, g, r, t.yFromB, t.yFromG, t.yFromR));
-  StoreWords(cb, Sum3(b, g, r, t.cbFromB, t.cbFromG, t.cbFromR));
-  StoreWords(cr, Sum3(b, g, r, t.crFromB, t.crFromG, t.crFromR));
+  StoreWords(y, Sum3(k.yBase, b, g, r, t.yFromB, t.yFromG, t.yFromR, k.yFromB, k.yFromG, k.yFromR));
+  StoreWords(cb, Sum3(k.cbBase, b, g, r, t.cbFromB, t.cbFromG, t.cbFromR, k.cbFromB, k.cbFromG,
+                      k.cbFromR));
+  StoreWords(cr, Sum3(k.crBase, b, g, r, t.crFromB, t.crFromG, t.crFromR, k.crFromB, k.crFromG,
+                      k.crFromR));
 }
 
 // The sums lie between -8846 and 17119, so the arithmetic shift and the saturating pack give
 // the clamped bytes.
-inline void ToBgrxStep(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgrx) {
+inline void ToBgrxStep(const BackConstants& k, const uint8_t* y, const uint8_t* cb,
+                       const uint8_t* cr, uint8_t* bgrx) {
   const ChromaShiftTerms& t = kChromaShiftTerms;
   const __m128i yy = LoadWords(y), bb = LoadWords(cb), rr = LoadWords(cr);
-  const __m128i a = Varying(yy, t.rgbFromY);
-  const int32_t base = C(t.rgbFromY);
-  const __m128i r = Plus(_mm_add_epi16(a, Constant(base + C(t.rFromCr))), rr, t.rFromCr);
+  const __m128i a = Varying(yy, t.rgbFromY, k.rgbFromY);
+  // Cr's two terms share their (i << s) + h, and so do Cb's.
+  static_assert(kChromaShiftTerms.rFromCr.s == kChromaShiftTerms.gFromCr.s &&
+                kChromaShiftTerms.rFromCr.h == kChromaShiftTerms.gFromCr.h &&
+                kChromaShiftTerms.gFromCb.s == kChromaShiftTerms.bFromCb.s &&
+                kChromaShiftTerms.gFromCb.h == kChromaShiftTerms.bFromCb.h);
+  const __m128i crShifted = _mm_add_epi16(_mm_slli_epi16(rr, t.rFromCr.s), k.rFromCr.h);
+  const __m128i cbShifted = _mm_add_epi16(_mm_slli_epi16(bb, t.gFromCb.s), k.gFromCb.h);
+  const __m128i r = PlusShared(_mm_add_epi16(a, k.rBase), crShifted, rr, t.rFromCr, k.rFromCr.m);
   const __m128i g =
-      Plus(Plus(_mm_add_epi16(a, Constant(base + C(t.gFromCb) + C(t.gFromCr))), bb, t.gFromCb), rr,
-           t.gFromCr);
-  const __m128i b = Plus(_mm_add_epi16(a, Constant(base + C(t.bFromCb))), bb, t.bFromCb);
+      PlusShared(PlusShared(_mm_add_epi16(a, k.gBase), cbShifted, bb, t.gFromCb, k.gFromCb.m),
+                 crShifted, rr, t.gFromCr, k.gFromCr.m);
+  const __m128i b = PlusShared(_mm_add_epi16(a, k.bBase), cbShifted, bb, t.bFromCb, k.bFromCb.m);
   const __m128i br = _mm_packus_epi16(_mm_srai_epi16(b, 5), _mm_srai_epi16(r, 5));
   const __m128i g0 = _mm_packus_epi16(_mm_srai_epi16(g, 5), _mm_setzero_si128());
   const __m128i bg = _mm_unpacklo_epi8(br, g0), r0 = _mm_unpackhi_epi8(br, g0);
@@ -134,10 +198,13 @@ void ToYccRowSse2(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t*
     ToYccByTables(tables, bgrx, y, cb, cr, width);
     return;
   }
-  for (int32_t x = 0;; x += 8) {
-    if (x > width - 8) x = width - 8;
-    ToYccStep(bgrx + 4 * x, y + 2 * x, cb + 2 * x, cr + 2 * x);
-    if (x == width - 8) return;
+  ForwardConstants k = Forward();
+  asm("" : "+m"(k));
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) ToYccStep(k, bgrx + 4 * x, y + 2 * x, cb + 2 * x, cr + 2 * x);
+  if (x < width) {
+    x = width - 8;
+    ToYccStep(k, bgrx + 4 * x, y + 2 * x, cb + 2 * x, cr + 2 * x);
   }
 }
 
@@ -147,10 +214,13 @@ void ToBgrxRowSse2(const ChromaShiftTables& tables, const uint8_t* y, const uint
     ToBgrxByTables(tables, y, cb, cr, bgrx, width);
     return;
   }
-  for (int32_t x = 0;; x += 8) {
-    if (x > width - 8) x = width - 8;
-    ToBgrxStep(y + 2 * x, cb + 2 * x, cr + 2 * x, bgrx + 4 * x);
-    if (x == width - 8) return;
+  BackConstants k = Back();
+  asm("" : "+m"(k));
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) ToBgrxStep(k, y + 2 * x, cb + 2 * x, cr + 2 * x, bgrx + 4 * x);
+  if (x < width) {
+    x = width - 8;
+    ToBgrxStep(k, y + 2 * x, cb + 2 * x, cr + 2 * x, bgrx + 4 * x);
   }
 }
 
