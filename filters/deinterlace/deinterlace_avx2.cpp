@@ -56,22 +56,15 @@ void AverageRows32(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t byte
   }
 }
 
-// Two rounding averages overshoot by one exactly when both of them rounded up an odd sum,
-// which the low bits tell.
+// (above + 2 middle + below + 2) >> 2: the rounding average of the middle and the truncating
+// average of the outer rows is exactly that, since the bit the truncation drops never carries
+// past the final shift.
 inline __m256i Trilinear32(__m256i above, __m256i middle, __m256i below) {
-  const __m256i one = _mm256_set1_epi8(1);
-  const __m256i outer = _mm256_avg_epu8(above, below);
-  const __m256i overshoot = _mm256_and_si256(
-      _mm256_and_si256(_mm256_xor_si256(above, below), _mm256_xor_si256(outer, middle)), one);
-  return _mm256_sub_epi8(_mm256_avg_epu8(outer, middle), overshoot);
+  return _mm256_avg_epu8(Average32<false>(above, below), middle);
 }
 
 inline __m128i Trilinear16(__m128i above, __m128i middle, __m128i below) {
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i outer = _mm_avg_epu8(above, below);
-  const __m128i overshoot =
-      _mm_and_si128(_mm_and_si128(_mm_xor_si128(above, below), _mm_xor_si128(outer, middle)), one);
-  return _mm_sub_epi8(_mm_avg_epu8(outer, middle), overshoot);
+  return _mm_avg_epu8(Average16<false>(above, below), middle);
 }
 
 // The output never overlaps the inputs, so the last block may simply write bytes again.

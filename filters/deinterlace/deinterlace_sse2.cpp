@@ -19,14 +19,11 @@ void AverageTail(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t i, siz
   for (; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i] + (kRoundUp ? 1 : 0)) >> 1);
 }
 
-// (above + 2 middle + below + 2) >> 2 byte by byte: two rounding averages overshoot by one
-// exactly when both of them rounded up an odd sum, which the low bits tell.
+// (above + 2 middle + below + 2) >> 2 byte by byte: the rounding average of the middle and the
+// truncating average of the outer rows is exactly that, since the bit the truncation drops
+// never carries past the final shift.
 inline __m128i Trilinear16(__m128i above, __m128i middle, __m128i below) {
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i outer = _mm_avg_epu8(above, below);
-  const __m128i overshoot =
-      _mm_and_si128(_mm_and_si128(_mm_xor_si128(above, below), _mm_xor_si128(outer, middle)), one);
-  return _mm_sub_epi8(_mm_avg_epu8(outer, middle), overshoot);
+  return _mm_avg_epu8(AverageDown(above, below), middle);
 }
 
 // (above + 2 middle + below + 2) >> 2 on eight bytes widened to 16 bits.

@@ -1,5 +1,6 @@
-// What the kernel check cannot see: the values each rounding gives at the extremes, and how the
-// plain 32-bit RGB routines treat the fourth byte.
+// What the kernel check cannot see: the values each rounding gives at the extremes, the
+// three-tap filter on every triple of values, and how the plain 32-bit RGB routines treat the
+// fourth byte.
 #include "filters/deinterlace/deinterlace_kernels.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,27 @@ TEST(DeinterlaceKernels, ExtremeValuesRoundAsTheirPathDefines) {
   EXPECT_EQ(out, std::vector<uint8_t>(40, 255));
   vector.trilinear(out.data(), low.data(), high.data(), low.data(), out.size());
   EXPECT_EQ(out, std::vector<uint8_t>(40, 128));
+}
+
+// The vector three-tap filters rest on an identity of averages; every triple of byte values is
+// one column of three 16-megabyte rows.
+TEST(DeinterlaceKernels, ThreeTapIsExactForEveryTripleOnEveryPath) {
+  constexpr size_t kTriples = size_t{1} << 24;
+  std::vector<uint8_t> above(kTriples), middle(kTriples), below(kTriples), out(kTriples);
+  for (size_t i = 0; i < kTriples; ++i) {
+    above[i] = static_cast<uint8_t>(i);
+    middle[i] = static_cast<uint8_t>(i >> 8);
+    below[i] = static_cast<uint8_t>(i >> 16);
+  }
+  std::vector<CpuFeatures> paths = {{true, false, false}, {false, false, true}};
+  if (ProcessorHasAvx2()) paths.push_back({false, false, true, true});
+  for (const CpuFeatures& cpu : paths) {
+    KernelsFor(cpu).trilinear(out.data(), above.data(), middle.data(), below.data(), kTriples);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kTriples; ++i)
+      wrong += out[i] != ((above[i] + 2 * middle[i] + below[i] + 2) >> 2) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "mmx " << cpu.mmx << " sse2 " << cpu.sse2 << " avx2 " << cpu.avx2;
+  }
 }
 
 // The plain 32-bit RGB routines treat the fourth byte of each pixel on their own.
