@@ -247,7 +247,14 @@ void TOVRA_Deinterlace::BlendTrilinearPlanes(const FramePlanes& source,
     const int32_t rows = shape[plane].rows;
     if (rows <= 0) continue;
     std::memcpy(RowOf(destination, plane, 0), RowOf(source, plane, 0), bytes);
-    for (int32_t row = 1; row + 1 < rows; ++row)
+    int32_t row = 1;
+    // Two rows per pass share the loads of their two middle input rows.
+    if (const TrilinearPairFn pair = routines[plane].trilinearPair; pair != nullptr)
+      for (; row + 2 < rows; row += 2)
+        pair(RowOf(destination, plane, row), RowOf(destination, plane, row + 1),
+             RowOf(source, plane, row - 1), RowOf(source, plane, row),
+             RowOf(source, plane, row + 1), RowOf(source, plane, row + 2), bytes);
+    for (; row + 1 < rows; ++row)
       filter(RowOf(destination, plane, row), RowOf(source, plane, row - 1),
              RowOf(source, plane, row), RowOf(source, plane, row + 1), bytes);
     if (rows > 1)

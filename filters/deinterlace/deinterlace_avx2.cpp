@@ -87,6 +87,22 @@ void TrilinearRow32(uint8_t* out, const uint8_t* above, const uint8_t* middle, c
   }
 }
 
+void TrilinearPair32(uint8_t* out0, uint8_t* out1, const uint8_t* r0, const uint8_t* r1,
+                     const uint8_t* r2, const uint8_t* r3, size_t bytes) {
+  if (bytes < 32) {
+    TrilinearRow32(out0, r0, r1, r2, bytes);
+    TrilinearRow32(out1, r1, r2, r3, bytes);
+    return;
+  }
+  const auto pair = [&](size_t i) {
+    const __m256i x1 = Load32(r1 + i), x2 = Load32(r2 + i);
+    Store32(out0 + i, Trilinear32(Load32(r0 + i), x1, x2));
+    Store32(out1 + i, Trilinear32(x1, x2, Load32(r3 + i)));
+  };
+  for (size_t i = 0; i + 32 < bytes; i += 32) pair(i);
+  pair(bytes - 32);
+}
+
 }  // namespace
 
 // Only the routines whose bytes the current slot already gives are replaced: the averages keep
@@ -97,4 +113,5 @@ void InitDeinterlaceKernelsAvx2(DeinterlaceKernels& kernels, const CpuFeatures& 
   kernels.averageUp = &AverageRows32<true>;
   kernels.averageUpAligned = &AverageRows32<true>;
   kernels.trilinear = &TrilinearRow32;
+  kernels.trilinearPair = &TrilinearPair32;
 }

@@ -28,6 +28,12 @@ void TrilinearRowKeepX(uint8_t* out, const uint8_t* above, const uint8_t* middle
                           : static_cast<uint8_t>((above[i] + 2 * middle[i] + below[i] + 2) >> 2);
 }
 
+void TrilinearRowPair(uint8_t* out0, uint8_t* out1, const uint8_t* r0, const uint8_t* r1,
+                      const uint8_t* r2, const uint8_t* r3, size_t bytes) {
+  TrilinearRow(out0, r0, r1, r2, bytes);
+  TrilinearRow(out1, r1, r2, r3, bytes);
+}
+
 constexpr DeinterlaceKernels kPlain = {
     &AverageRowsRoundDown,
     &AverageRowsRoundUp,
@@ -35,6 +41,7 @@ constexpr DeinterlaceKernels kPlain = {
     &AverageRowsRoundDownClearX,
     &TrilinearRow,
     &TrilinearRowKeepX,
+    &TrilinearRowPair,
     false,
     true,
     true,
@@ -78,6 +85,8 @@ PlaneRoutines PickPlaneRoutines(const DeinterlaceKernels& kernels, const PlaneTr
   routines.trilinear = keepX    ? kernels.trilinearKeepX
                        : ragged ? kPlain.trilinear
                                 : kernels.trilinear;
+  routines.trilinearPair =
+      routines.trilinear == kernels.trilinear ? kernels.trilinearPair : nullptr;
   routines.trilinearInPlace = plane.rgb32 ? kPlain.trilinearKeepX : kPlain.trilinear;
   return routines;
 }

@@ -15,6 +15,11 @@ using AverageRowsFn = void (*)(uint8_t* out, const uint8_t* a, const uint8_t* b,
 // out[i] = (above[i] + 2 * middle[i] + below[i] + 2) >> 2; `out` must not overlap the inputs.
 using TrilinearRowFn = void (*)(uint8_t* out, const uint8_t* above, const uint8_t* middle,
                                 const uint8_t* below, size_t bytes);
+// Two neighbouring rows of that filter in one pass, each input row loaded once for both:
+// out0 from rows r0, r1, r2 and out1 from rows r1, r2, r3. The outputs must not overlap the
+// inputs.
+using TrilinearPairFn = void (*)(uint8_t* out0, uint8_t* out1, const uint8_t* r0, const uint8_t* r1,
+                                 const uint8_t* r2, const uint8_t* r3, size_t bytes);
 
 struct DeinterlaceKernels {
   // Routines, by the bytes they give.
@@ -24,6 +29,7 @@ struct DeinterlaceKernels {
   AverageRowsFn averageDownClearX;  // 32-bit RGB: (a + b) >> 1 on B, G, R and 0 in the fourth byte
   TrilinearRowFn trilinear;
   TrilinearRowFn trilinearKeepX;  // 32-bit RGB: B, G, R filtered, the fourth byte from the middle
+  TrilinearPairFn trilinearPair;  // two rows of `trilinear`
 
   // The path's choices.
   bool averagesRoundUp;     // integer SSE and SSE2 (pavgb); plain and MMX truncate
@@ -43,6 +49,7 @@ struct PlaneRoutines {
   AverageRowsFn average;            // any row alignment
   AverageRowsFn averageAligned;     // when the plane's first rows start on 16-byte boundaries
   TrilinearRowFn trilinear;         // blend into a separate destination
+  TrilinearPairFn trilinearPair;    // two rows of `trilinear` at once; null where it has none
   TrilinearRowFn trilinearInPlace;  // file mode's in-place blend: always the plain routine
 };
 

@@ -79,6 +79,18 @@ void TrilinearRowBlocks(uint8_t* out, const uint8_t* above, const uint8_t* middl
     out[i] = static_cast<uint8_t>((above[i] + 2 * middle[i] + below[i] + 2) >> 2);
 }
 
+void TrilinearPairBlocks(uint8_t* out0, uint8_t* out1, const uint8_t* r0, const uint8_t* r1,
+                         const uint8_t* r2, const uint8_t* r3, size_t bytes) {
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i x1 = Load(r1 + i), x2 = Load(r2 + i);
+    Store(out0 + i, Trilinear16(Load(r0 + i), x1, x2));
+    Store(out1 + i, Trilinear16(x1, x2, Load(r3 + i)));
+  }
+  TrilinearRowBlocks(out0 + i, r0 + i, r1 + i, r2 + i, bytes - i);
+  TrilinearRowBlocks(out1 + i, r1 + i, r2 + i, r3 + i, bytes - i);
+}
+
 }  // namespace
 
 // The ladder in ascending order: each path replaces what the one below it chose.
@@ -86,6 +98,7 @@ void InitDeinterlaceKernelsSse2(DeinterlaceKernels& kernels, const CpuFeatures& 
   if (cpu.mmx) {
     kernels.averageDown = &AverageRowsRoundDownBlocks;
     kernels.trilinear = &TrilinearRowBlocks;
+    kernels.trilinearPair = &TrilinearPairBlocks;
     kernels.rgbAverageClearsX = false;
     kernels.rgbTrilinearKeepsX = false;
   }
@@ -98,6 +111,7 @@ void InitDeinterlaceKernelsSse2(DeinterlaceKernels& kernels, const CpuFeatures& 
     kernels.averageUp = &AverageRowsRoundUpUnaligned16;
     kernels.averageUpAligned = &AverageRowsRoundUpAligned16;
     kernels.trilinear = &TrilinearRowBlocks;
+    kernels.trilinearPair = &TrilinearPairBlocks;
     kernels.rgbTrilinearKeepsX = false;
     kernels.wholeBlockRows = true;
   }
