@@ -46,7 +46,11 @@ void SaturationMapBytesRow(const uint8_t* source, uint8_t* destination, int32_t 
 void SaturationTurnHueRow(const uint8_t* cb, const uint8_t* cr, uint8_t* cbOut, uint8_t* crOut,
                           int32_t n, const SaturationTables& tables);
 
-// Vector routines (saturation_sse2.cpp).
+// Vector routines (saturation_sse2.cpp). The RGB ones take the tables' integer products 8 pixels
+// at a time where they are exact (saturation_rgb_sse2.cpp, answering whether it did), else the
+// tables.
+bool SaturationRgbProductsRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
+                                  const SaturationTables& tables, bool grey);
 void SaturationRgbColourRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
                                 const SaturationTables& tables);
 void SaturationRgbGreyRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,

@@ -141,7 +141,7 @@ void RunBlocks(const uint8_t* source, uint8_t* destination, int32_t n, const Blo
 
 void SaturationRgbColourRowAvx2(const uint8_t* source, uint8_t* destination, int32_t n,
                                 const SaturationTables& tables) {
-  if (!tables.rgbSteps.exact || n < 16)
+  if (!tables.rgbSteps.colour || n < 16)
     SaturationRgbColourRowSse2(source, destination, n, tables);
   else
     RunBlocks(source, destination, n, Matrix(tables));
@@ -149,7 +149,7 @@ void SaturationRgbColourRowAvx2(const uint8_t* source, uint8_t* destination, int
 
 void SaturationRgbGreyRowAvx2(const uint8_t* source, uint8_t* destination, int32_t n,
                               const SaturationTables& tables) {
-  if (!tables.rgbSteps.exact || n < 16)
+  if (!tables.rgbSteps.grey || n < 16)
     SaturationRgbGreyRowSse2(source, destination, n, tables);
   else
     RunBlocks(source, destination, n, Grey(tables));

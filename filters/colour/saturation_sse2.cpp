@@ -129,6 +129,7 @@ void SaturationMapBytesRowSse2(const uint8_t* source, uint8_t* destination, int3
 
 void SaturationRgbColourRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
                                 const SaturationTables& tables) {
+  if (SaturationRgbProductsRowSse2(source, destination, n, tables, false)) return;
   int32_t x = 0;
   for (; x + 2 <= n; x += 2)
     StorePair(ColourSums(source + 4 * x, tables), ColourSums(source + 4 * x + 4, tables),
@@ -138,6 +139,7 @@ void SaturationRgbColourRowSse2(const uint8_t* source, uint8_t* destination, int
 
 void SaturationRgbGreyRowSse2(const uint8_t* source, uint8_t* destination, int32_t n,
                               const SaturationTables& tables) {
+  if (SaturationRgbProductsRowSse2(source, destination, n, tables, true)) return;
   int32_t x = 0;
   for (; x + 2 <= n; x += 2)
     StorePair(GreySums(source + 4 * x, tables), GreySums(source + 4 * x + 4, tables),

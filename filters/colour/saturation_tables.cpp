@@ -24,41 +24,41 @@ uint8_t Clamp(int32_t value, int32_t low, int32_t high) {
 // i * c rounded, for c = whole + fraction, is i * whole + round(i * fraction); the fraction in
 // 1/2^23 units is close enough for every i below 256 (each coefficient is a multiple of
 // 1/100000, so the products keep at least 1/6250 from a rounding tie). Checked all the same.
-RgbSteps RgbStepsOf(const double* coefficient, bool grey, const SaturationTables& tables) {
-  RgbSteps steps{true, {}, {}, {}};
-  const int used = grey ? 3 : 9;
-  for (int table = 0; table < used && steps.exact; ++table) {
+RgbSteps RgbStepsOf(const double* coefficient, const SaturationTables& tables) {
+  RgbSteps steps{false, false, {}, {}, {}};
+  bool exact[9];
+  for (int table = 0; table < 9; ++table) {
     const double c = coefficient[table] * 64;
-    if (!(std::fabs(c) <= 128)) return RgbSteps{};
+    exact[table] = std::fabs(c) <= 128;
+    if (!exact[table]) continue;
     int32_t whole = static_cast<int32_t>(std::floor(c));
     int64_t fraction = std::llround((c - whole) * 8388608.0);
     if (fraction == 8388608) whole += 1, fraction = 0;
     steps.whole[table] = static_cast<int16_t>(whole);
     steps.high[table] = static_cast<uint16_t>(fraction >> 16);
     steps.low[table] = static_cast<uint16_t>(fraction & 0xFFFF);
-    for (int32_t i = 0; i < 256 && steps.exact; ++i) {
+    for (int32_t i = 0; i < 256 && exact[table]; ++i) {
       const int32_t entry =
           i * whole + ((i * steps.high[table] + ((i * steps.low[table]) >> 16) + 64) >> 7);
-      steps.exact = entry == tables.k[table][i];
+      exact[table] = entry == tables.k[table][i];
     }
   }
+  // A channel's three entries and its offset, in 16 bits.
+  const auto fits = [&](int channel, int32_t offset) {
+    int32_t lowest = 0, highest = 0;
+    for (int term = 3 * channel; term < 3 * channel + 3; ++term) {
+      lowest += *std::min_element(tables.k[term], tables.k[term] + 256);
+      highest += *std::max_element(tables.k[term], tables.k[term] + 256);
+    }
+    return exact[3 * channel] && exact[3 * channel + 1] && exact[3 * channel + 2] &&
+           lowest >= -32768 && highest <= 32767 && offset >= -32768 && offset <= 32767;
+  };
   const auto same = [&](int a, int b) {
     return std::equal(tables.k[a], tables.k[a] + 256, tables.k[b]);
   };
-  steps.exact = steps.exact && (grey || (same(1, 7) && same(2, 5) && same(3, 6)));
-  // Each channel's three entries and its offset, in 16 bits.
-  const int32_t offsets[3] = {grey ? tables.lumaOffset : tables.redOffset, tables.greenOffset,
-                              tables.blueOffset};
-  for (int channel = 0; channel < used / 3 && steps.exact; ++channel) {
-    int32_t lowest = 0, highest = 0;
-    for (int term = 0; term < 3; ++term) {
-      const int32_t* entries = tables.k[3 * channel + term];
-      lowest += *std::min_element(entries, entries + 256);
-      highest += *std::max_element(entries, entries + 256);
-    }
-    steps.exact = lowest >= -32768 && highest <= 32767 && offsets[channel] >= -32768 &&
-                  offsets[channel] <= 32767;
-  }
+  steps.grey = fits(0, tables.lumaOffset);
+  steps.colour = fits(0, tables.redOffset) && fits(1, tables.greenOffset) &&
+                 fits(2, tables.blueOffset) && same(1, 7) && same(2, 5) && same(3, 6);
   return steps;
 }
 
@@ -72,7 +72,10 @@ void BuildRgbTables(double g, double t, bool blackAndWhite, SaturationTables& ta
     const double k = blackAndWhite ? (table < 3 ? grey[table] : 0.0) : colour[table];
     for (int i = 0; i < 256; ++i) tables.k[table][i] = RoundDown(i * k * 64);
   }
-  tables.rgbSteps = RgbStepsOf(blackAndWhite ? grey : colour, blackAndWhite, tables);
+  double used[9];
+  for (int table = 0; table < 9; ++table)
+    used[table] = blackAndWhite ? (table < 3 ? grey[table] : 0.0) : colour[table];
+  tables.rgbSteps = RgbStepsOf(used, tables);
 }
 
 // (round(i * percent / 100 * 64) + offset) >> 6 is the step (i * percent + b) / 100 with

@@ -39,11 +39,12 @@ struct HueTurn {
 // The tables of 32-bit RGB written as the integer products they are: entry i of table k is
 // i * whole[k] + ((i * high[k] + ((i * low[k]) >> 16) + 64) >> 7), the fraction of the
 // coefficient in 1/2^23 units split at 16 bits, so that vector code evaluates it in 16-bit
-// lanes. `exact` says that every entry of the tables in use matches (k[0..2] in black and white,
-// else all nine, where k[1] and k[7], k[2] and k[5], k[3] and k[6] must also be equal), and that
-// each channel's sum of three entries and its offset fit in 16 bits.
+// lanes. `grey` says that every entry of k[0..2] matches and that their sum and the luma offset
+// fit in 16 bits; `colour` the same of all nine tables with their channel offsets, and that k[1]
+// and k[7], k[2] and k[5], k[3] and k[6] are equal.
 struct RgbSteps {
-  bool exact;
+  bool colour;
+  bool grey;
   int16_t whole[9];
   uint16_t high[9], low[9];
 };

@@ -13,6 +13,10 @@
 namespace {
 
 constexpr int32_t kMargin = 32;
+// The SSE2 path, and the AVX2 one where this processor runs it.
+const CpuFeatures kVectorPaths[] = {
+    {.mmx = true, .integerSse = true, .sse2 = true},
+    {.mmx = true, .integerSse = true, .sse2 = true, .avx2 = ProcessorHasAvx2()}};
 using RowRoutine = void (*)(const uint8_t*, uint8_t*, int32_t, const SaturationTables&);
 
 struct Routine {
@@ -38,7 +42,7 @@ TEST(SaturationKernels, VectorRowsMatchThePlainRows) {
   };
   auto tables = std::make_unique<SaturationTables>();
   std::mt19937 random(5);
-  for (const CpuFeatures cpu : {CpuFeatures{true, true, false}, CpuFeatures{true, true, true}}) {
+  for (const CpuFeatures cpu : kVectorPaths) {
     SaturationKernels kernels{};
     InitSaturationKernels(kernels, cpu);
     for (const SaturationSettings& setting : settings) {
@@ -70,16 +74,18 @@ TEST(SaturationKernels, InPlaceRowsMatchThePlainRows) {
   auto tables = std::make_unique<SaturationTables>();
   BuildSaturationTables({.saturation = 60, .hue = 0, .brightness = 9, .contrast = -20}, *tables,
                         false);
-  SaturationKernels kernels{};
-  InitSaturationKernels(kernels, {true, true, true});
   std::mt19937 random(11);
-  for (int32_t n = 1; n <= 67; ++n) {
-    std::vector<uint8_t> row(4 * n);
-    for (auto& byte : row) byte = static_cast<uint8_t>(random());
-    std::vector<uint8_t> want(row.size());
-    SaturationRgbColourRow(row.data(), want.data(), n, *tables);
-    kernels.rgbColourPairs(row.data(), row.data(), n, *tables);
-    ASSERT_EQ(row, want) << "width " << n;
+  for (const CpuFeatures cpu : kVectorPaths) {
+    SaturationKernels kernels{};
+    InitSaturationKernels(kernels, cpu);
+    for (int32_t n = 1; n <= 67; ++n) {
+      std::vector<uint8_t> row(4 * n);
+      for (auto& byte : row) byte = static_cast<uint8_t>(random());
+      std::vector<uint8_t> want(row.size());
+      SaturationRgbColourRow(row.data(), want.data(), n, *tables);
+      kernels.rgbColourPairs(row.data(), row.data(), n, *tables);
+      ASSERT_EQ(row, want) << "width " << n;
+    }
   }
 }
 
@@ -97,27 +103,29 @@ TEST(SaturationKernels, VectorByteMapsMatchTheTables) {
       {.saturation = 20, .hue = 0, .brightness = 10, .contrast = 60, .blackAndWhite = true},
   };
   auto tables = std::make_unique<SaturationTables>();
-  SaturationKernels kernels{};
-  InitSaturationKernels(kernels, {true, true, true});
   std::mt19937 random(13);
-  for (const SaturationSettings& setting : settings) {
-    BuildSaturationTables(setting, *tables, false);
-    const ByteMaps packed{tables->luma, tables->chroma, tables->lumaMap, tables->chromaMap};
-    const ByteMaps plane{tables->chroma, tables->chroma, tables->chromaMap, tables->chromaMap};
-    for (const ByteMaps& maps : {packed, plane}) {
-      for (int32_t n = 1; n <= 67; ++n) {
-        for (int32_t offset : {0, 1, 5}) {
-          std::vector<uint8_t> source(n + 2 * kMargin), out(source.size());
-          for (auto& byte : source) byte = static_cast<uint8_t>(random());
-          for (auto& byte : out) byte = static_cast<uint8_t>(random());
-          std::vector<uint8_t> want = out;
-          const std::vector<uint8_t> input = source;
-          kernels.mapBytes(source.data() + kMargin + offset, out.data() + kMargin + offset, n,
-                           maps);
-          SaturationMapBytesRow(source.data() + kMargin + offset, want.data() + kMargin + offset, n,
-                                maps);
-          ASSERT_EQ(out, want) << "contrast " << setting.contrast << " width " << n;
-          ASSERT_EQ(source, input);
+  for (const CpuFeatures cpu : kVectorPaths) {
+    SaturationKernels kernels{};
+    InitSaturationKernels(kernels, cpu);
+    for (const SaturationSettings& setting : settings) {
+      BuildSaturationTables(setting, *tables, false);
+      const ByteMaps packed{tables->luma, tables->chroma, tables->lumaMap, tables->chromaMap};
+      const ByteMaps plane{tables->chroma, tables->chroma, tables->chromaMap, tables->chromaMap};
+      for (const ByteMaps& maps : {packed, plane}) {
+        for (int32_t n = 1; n <= 67; ++n) {
+          for (int32_t offset : {0, 1, 5}) {
+            std::vector<uint8_t> source(n + 2 * kMargin), out(source.size());
+            for (auto& byte : source) byte = static_cast<uint8_t>(random());
+            for (auto& byte : out) byte = static_cast<uint8_t>(random());
+            std::vector<uint8_t> want = out;
+            const std::vector<uint8_t> input = source;
+            kernels.mapBytes(source.data() + kMargin + offset, out.data() + kMargin + offset, n,
+                             maps);
+            SaturationMapBytesRow(source.data() + kMargin + offset, want.data() + kMargin + offset,
+                                  n, maps);
+            ASSERT_EQ(out, want) << "contrast " << setting.contrast << " width " << n;
+            ASSERT_EQ(source, input);
+          }
         }
       }
     }
@@ -147,8 +155,7 @@ TEST(SaturationKernels, HueTurnsGiveTheTableAtEveryPair) {
   for (const Case& c : cases) {
     BuildSaturationTables(c.settings, *tables, true);
     EXPECT_EQ(tables->hueTurn.exact, c.exact) << "hue " << c.settings.hue;
-    for (const CpuFeatures cpu :
-         {CpuFeatures{}, CpuFeatures{true, true, false}, CpuFeatures{true, true, true}}) {
+    for (const CpuFeatures cpu : {CpuFeatures{}, kVectorPaths[0], kVectorPaths[1]}) {
       SaturationKernels kernels{};
       InitSaturationKernels(kernels, cpu);
       std::vector<uint8_t> cbOut(cb.size()), crOut(cr.size()), cbInPlace = cb, crInPlace = cr;

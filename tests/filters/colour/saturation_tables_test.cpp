@@ -108,18 +108,22 @@ TEST(SaturationTables, RgbStepsAreExactForEveryDialogSetting) {
                                           static_cast<int16_t>(brightness),
                                           static_cast<int16_t>(contrast)};
         BuildSaturationTables(settings, *tables, false);
-        ASSERT_TRUE(tables->rgbSteps.exact) << saturation << " " << contrast << " " << brightness;
+        ASSERT_TRUE(tables->rgbSteps.colour && tables->rgbSteps.grey)
+            << saturation << " " << contrast << " " << brightness;
       }
     }
   }
   BuildSaturationTables({400, 0, 0, 250, false, false}, *tables, false);
-  EXPECT_FALSE(tables->rgbSteps.exact);
+  EXPECT_FALSE(tables->rgbSteps.colour);
+  EXPECT_FALSE(tables->rgbSteps.grey);
   for (int contrast = -100; contrast <= 100; ++contrast) {
     for (int brightness : {-255, 7, 255}) {
       BuildSaturationTables(
           {0, 0, static_cast<int16_t>(brightness), static_cast<int16_t>(contrast), true, false},
           *tables, false);
-      ASSERT_TRUE(tables->rgbSteps.exact) << "grey " << contrast << " " << brightness;
+      ASSERT_TRUE(tables->rgbSteps.grey) << "grey " << contrast << " " << brightness;
+      // Grey weights in k[0..2] and nothing in the others: no colour matrix.
+      ASSERT_EQ(tables->rgbSteps.colour, contrast == -100) << contrast;
     }
   }
 }
