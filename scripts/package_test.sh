@@ -55,6 +55,8 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeo
 
 # The installed program only: no build folder on the path, in the environment or around it.
 run=$(mktemp -d)
+dialogs=without-dialogs
+[ -f "$build/libtovra_qt_dialogs.so" ] && dialogs=with-dialogs
 env -i PATH=/usr/bin:/bin HOME="$run" bash -c '
   set -euo pipefail
   cd "$1"
@@ -66,7 +68,21 @@ env -i PATH=/usr/bin:/bin HOME="$run" bash -c '
   grep -q "24000/1001" demo.txt
   [ -s demo.mkv ] && [ -s demo.png ]
   tovra help chains | head -1 | grep -qx "Chains"
-' package-test "$run" || {
+  # The program itself links no Qt; configure loads the dialogs library from lib/tovra.
+  ldd /usr/bin/tovra > libraries.txt
+  if grep -qi libqt libraries.txt; then
+    echo "tovra links Qt" >&2
+    exit 1
+  fi
+  if [ "$2" = with-dialogs ]; then
+    [ -f /usr/lib/tovra/libtovra_qt_dialogs.so ]
+    code=0
+    QT_QPA_PLATFORM=offscreen tovra configure -i demo:telecine -f interlacemotion 2> err.txt ||
+      code=$?
+    [ "$code" -eq 2 ]
+    grep -q "has no configuration dialog" err.txt
+  fi
+' package-test "$run" "$dialogs" || {
   rm -rf "$run"
   echo "FAIL: the installed tovra demo" >&2
   exit 1

@@ -1,6 +1,8 @@
 // tovra configure: one filter's dialog over the clip, drawn with Qt, with the preview window
 // running the chain on the frame shown. OK prints the filter's script line and, with --script,
 // writes it into the script; Cancel leaves everything as it was.
+#include "tovra/cli_configure.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +65,7 @@ RgbPicture PictureOf(const Frame& frame, ColorInfo color) {
 
 }  // namespace
 
-int ConfigureCommand(const ConfigureArgs& args, FILE* out) {
+int ConfigureWithDialogs(const ConfigureArgs& args, FILE* out) {
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "tovra: configure opens a dialog and needs a display (DISPLAY or "

@@ -63,13 +63,16 @@ CpuChoice ParseCpuList(const std::string& text) {
   return choice;
 }
 
-std::string DefaultModulePath() {
+std::string ProgramDirectory() {
   char path[PATH_MAX] = {};
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   std::string program = length > 0 ? std::string(path, static_cast<size_t>(length)) : "";
   const size_t slash = program.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : program.substr(0, slash);
-  return ModulePathFor(directory, [](const std::string& file) {
+  return slash == std::string::npos ? "." : program.substr(0, slash);
+}
+
+std::string DefaultModulePath() {
+  return ModulePathFor(ProgramDirectory(), [](const std::string& file) {
     std::error_code error;
     return std::filesystem::is_regular_file(file, error);
   });
@@ -77,11 +80,15 @@ std::string DefaultModulePath() {
 
 std::string ModulePathFor(const std::string& programDirectory,
                           const std::function<bool(const std::string&)>& exists) {
-  // The build tree keeps the module beside the program; an installed tree keeps it in its
+  return ProgramFilePathFor(programDirectory, kModuleFileName, exists);
+}
+
+std::string ProgramFilePathFor(const std::string& programDirectory, const std::string& fileName,
+                               const std::function<bool(const std::string&)>& exists) {
+  // The build tree keeps the file beside the program; an installed tree keeps it in its
   // lib/tovra folder.
-  const std::string beside = programDirectory + "/" + kModuleFileName;
-  const std::string installed =
-      programDirectory + "/" TOVRA_MODULE_DIR_FROM_PROGRAM "/" + kModuleFileName;
+  const std::string beside = programDirectory + "/" + fileName;
+  const std::string installed = programDirectory + "/" TOVRA_MODULE_DIR_FROM_PROGRAM "/" + fileName;
   if (!exists(beside) && exists(installed)) return installed;
   return beside;
 }

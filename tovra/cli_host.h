@@ -34,6 +34,12 @@ std::string DefaultModulePath();
 // The same for a program in `programDirectory`; `exists` tells whether a file is there.
 std::string ModulePathFor(const std::string& programDirectory,
                           const std::function<bool(const std::string&)>& exists);
+// The folder of the running program.
+std::string ProgramDirectory();
+// A file that comes with a program in `programDirectory`: beside it, or in ../lib/tovra when
+// installed there.
+std::string ProgramFilePathFor(const std::string& programDirectory, const std::string& fileName,
+                               const std::function<bool(const std::string&)>& exists);
 
 // A host and its loaded module; destroy every instance before this.
 struct HostSession {

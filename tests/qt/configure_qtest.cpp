@@ -18,6 +18,7 @@
 #include "qt/template_dialog.h"
 #include "tests/qt/user_actions.h"
 #include "tovra/cli_commands.h"
+#include "tovra/cli_configure.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ Run Configure(tovra::ConfigureArgs args, const std::function<void(TemplateDialog
   driver.start(0);
   FILE* out = std::tmpfile();
   Run run;
-  run.exitCode = tovra::ConfigureCommand(args, out);
+  run.exitCode = tovra::ConfigureWithDialogs(args, out);
   driver.stop();
   std::rewind(out);
   char buffer[512];
@@ -186,32 +187,67 @@ class ConfigureTest : public QObject {
     QCOMPARE(problem, QString());
   }
 
-  // Mistakes are one line and their exit code, and never open a dialog.
+  // The program maps no Qt library of its own; installed, it finds the dialogs library in
+  // lib/tovra beside the module (the filter without a dialog is only known once it is loaded).
+  void programLoadsQtOnlyForDialogs() {
+    const std::string libraries = (folder_ / "libraries.txt").string();
+    QCOMPARE(std::system(("ldd '" TOVRA_PROGRAM_PATH "' > '" + libraries + "'").c_str()), 0);
+    QVERIFY2(Contents(libraries).find("libQt") == std::string::npos, Contents(libraries).c_str());
+
+    const std::filesystem::path bin = folder_ / "prefix/bin", lib = folder_ / "prefix/lib/tovra";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(lib);
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(TOVRA_PROGRAM_PATH, bin / "tovra", overwrite);
+    std::filesystem::copy_file(TOVRA_MODULE_PATH, lib / "Filtres_TOVRA.vdf", overwrite);
+    std::filesystem::copy_file(TOVRA_QT_DIALOGS_PATH, lib / "libtovra_qt_dialogs.so", overwrite);
+    const std::string err = (folder_ / "installed.txt").string();
+    const std::string command = "env QT_QPA_PLATFORM=offscreen '" + (bin / "tovra").string() +
+                                "' configure -i demo:telecine -f interlacemotion < /dev/null > "
+                                "/dev/null 2> '" +
+                                err + "'";
+    const int status = std::system(command.c_str());
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 2, Contents(err).c_str());
+    QVERIFY2(
+        Contents(err).rfind("tovra: InterlaceMotion v2.1.0 has no configuration dialog", 0) == 0,
+        Contents(err).c_str());
+  }
+
+  // Mistakes are one line and their exit code, and never open a dialog; so is a program that
+  // came without its Qt dialogs library.
   void mistakesGiveOneLine() {
+    const std::filesystem::path alone = folder_ / "alone";
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(TOVRA_PROGRAM_PATH, alone / "tovra",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string withoutDialogs = (alone / "tovra").string();
     struct Case {
+      std::string program;
       const char* environment;
       const char* arguments;
       int code;
       const char* message;
     };
     const Case cases[] = {
-        {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", "-i demo:telecine -f wide", 1,
-         "tovra: configure opens a dialog and needs a display"},
-        {"env QT_QPA_PLATFORM=offscreen", "-i demo:telecine -f interlacemotion", 2,
-         "tovra: InterlaceMotion v2.1.0 has no configuration dialog"},
-        {"env QT_QPA_PLATFORM=offscreen", "-i - -f wide", 2,
+        {TOVRA_PROGRAM_PATH, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM",
+         "-i demo:telecine -f wide", 1, "tovra: configure opens a dialog and needs a display"},
+        {TOVRA_PROGRAM_PATH, "env QT_QPA_PLATFORM=offscreen", "-i demo:telecine -f interlacemotion",
+         2, "tovra: InterlaceMotion v2.1.0 has no configuration dialog"},
+        {TOVRA_PROGRAM_PATH, "env QT_QPA_PLATFORM=offscreen", "-i - -f wide", 2,
          "tovra: configure reads the clip again for every preview"},
-        {"env QT_QPA_PLATFORM=offscreen", "-i demo:telecine", 2,
+        {TOVRA_PROGRAM_PATH, "env QT_QPA_PLATFORM=offscreen", "-i demo:telecine", 2,
          "tovra: no filter to configure (-f NAME)"},
-        {"env QT_QPA_PLATFORM=offscreen", "-i demo:telecine -f wide -f median --script s.vcf", 2,
+        {TOVRA_PROGRAM_PATH, "env QT_QPA_PLATFORM=offscreen",
+         "-i demo:telecine -f wide -f median --script s.vcf", 2,
          "tovra: with --script the chain in front of the filter comes from the script"},
+        {withoutDialogs, "env QT_QPA_PLATFORM=offscreen", "-i demo:telecine -f wide", 1,
+         "tovra: configure needs the Qt dialogs library: "},
     };
     const std::string err = (folder_ / "err.txt").string();
     for (const Case& c : cases) {
-      const std::string command = std::string(c.environment) +
-                                  " '" TOVRA_PROGRAM_PATH "' configure --module '" TOVRA_MODULE_PATH
-                                  "' " +
-                                  c.arguments + " < /dev/null > /dev/null 2> '" + err + "'";
+      const std::string command = std::string(c.environment) + " '" + c.program +
+                                  "' configure --module '" TOVRA_MODULE_PATH "' " + c.arguments +
+                                  " < /dev/null > /dev/null 2> '" + err + "'";
       const int status = std::system(command.c_str());
       const std::string message = Contents(err);
       QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == c.code, command.c_str());
