@@ -94,7 +94,8 @@ void TOVRA_Field_Shift::Start() {
     const uint64_t fieldBytes =
         uint64_t{rowBytes} * ((static_cast<uint32_t>(shape[plane].rows) + 1) / 2);
     PlaneBuffers& held = buffers[plane];
-    if (fieldBytes > SIZE_MAX / 4 || !Allocate(held.field, static_cast<size_t>(fieldBytes)) ||
+    if (fieldBytes > SIZE_MAX / 4 || !Allocate(held.fields[0], static_cast<size_t>(fieldBytes)) ||
+        !Allocate(held.fields[1], static_cast<size_t>(fieldBytes)) ||
         !Allocate(held.rows[0], rowBytes) || !Allocate(held.rows[1], rowBytes)) {
       FreeBuffers();
       ReportOutOfMemory(hostFunctions);
@@ -102,11 +103,13 @@ void TOVRA_Field_Shift::Start() {
   }
   clock.Restart();
   keptParity = -1;
+  keptField = 0;
 }
 
 void TOVRA_Field_Shift::FreeBuffers() {
   for (PlaneBuffers& plane : buffers) {
-    Free(plane.field);
+    Free(plane.fields[0]);
+    Free(plane.fields[1]);
     Free(plane.rows[0]);
     Free(plane.rows[1]);
   }
@@ -155,8 +158,8 @@ void TOVRA_Field_Shift::Keep(const FramePlanes& source, int parity) {
   for (int plane = 0; plane < planeCount; ++plane) {
     const auto bytes = static_cast<size_t>(shape[plane].rowBytes);
     for (int32_t k = 0; 2 * k + 1 < shape[plane].rows; ++k)
-      std::memcpy(FieldRow(buffers[plane].field, bytes, k), RowOf(source, plane, 2 * k + parity),
-                  bytes);
+      std::memcpy(FieldRow(buffers[plane].fields[keptField], bytes, k),
+                  RowOf(source, plane, 2 * k + parity), bytes);
   }
 }
 
@@ -202,8 +205,8 @@ void TOVRA_Field_Shift::BlendFirstFrame(const FramePlanes& source, const FramePl
 }
 
 // The previous frame's field goes to its place in one pass, which also keeps the field of this
-// frame that the next one takes: a row that is both read and overwritten passes through a row
-// buffer.
+// frame that the next one takes, in the other field buffer: a row is kept before the previous
+// frame's row is written over it.
 void TOVRA_Field_Shift::Shift(uint8_t mode, int nextParity, const FramePlanes& source,
                               const FramePlanes& destination) {
   const bool inPlace = source.data[0] == destination.data[0];
@@ -211,27 +214,21 @@ void TOVRA_Field_Shift::Shift(uint8_t mode, int nextParity, const FramePlanes& s
   for (int plane = 0; plane < planeCount; ++plane) {
     const auto bytes = static_cast<size_t>(shape[plane].rowBytes);
     const int32_t rows = shape[plane].rows;
-    uint8_t* const passing = buffers[plane].rows[0].data;
+    const AlignedBuffer& taken = buffers[plane].fields[keptField];
+    const AlignedBuffer& left = buffers[plane].fields[keptField ^ 1];
     for (int32_t k = 0; 2 * k + 1 < rows; ++k) {
-      uint8_t* const field = FieldRow(buffers[plane].field, bytes, k);
-      uint8_t* const target = RowOf(destination, plane, 2 * k + placed);
       const int32_t own = 2 * k + 1 - placed;  // keeps the current frame's row
       if (!inPlace) std::memcpy(RowOf(destination, plane, own), RowOf(source, plane, own), bytes);
-      if (nextParity < 0) {
-        std::memcpy(target, field, bytes);
-      } else if (inPlace && nextParity == placed) {
-        std::memcpy(passing, target, bytes);
-        std::memcpy(target, field, bytes);
-        std::memcpy(field, passing, bytes);
-      } else {
-        std::memcpy(target, field, bytes);
-        std::memcpy(field, RowOf(source, plane, 2 * k + nextParity), bytes);
-      }
+      if (nextParity >= 0)
+        std::memcpy(FieldRow(left, bytes, k), RowOf(source, plane, 2 * k + nextParity), bytes);
+      std::memcpy(RowOf(destination, plane, 2 * k + placed), FieldRow(taken, bytes, k), bytes);
     }
     if (!inPlace && (rows & 1) != 0)
       std::memcpy(RowOf(destination, plane, rows - 1), RowOf(source, plane, rows - 1), bytes);
   }
+  if (nextParity >= 0) keptField ^= 1;
 }
+
 void TOVRA_Field_Shift::DescribeSettings(char* buffer, int maxLength) {
   if (settings.fileMode) {
     FormatSettings(buffer, maxLength, " File mode : %s", settings.fileName);

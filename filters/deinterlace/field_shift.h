@@ -42,8 +42,10 @@ class TOVRA_Field_Shift : public VDXVideoFilter {
 
  private:
   struct PlaneBuffers {
-    AlignedBuffer field;    // the rows of the previous input frame that this frame takes
-    AlignedBuffer rows[2];  // rows on their way: the first frame's blend, a row exchanged
+    // The rows of the previous input frame that this frame takes, and the ones this frame
+    // leaves for the next: a shift in place reads one while it fills the other.
+    AlignedBuffer fields[2];
+    AlignedBuffer rows[2];  // the first frame's blend keeps the rows it overwrites here
   };
 
   uint8_t ShiftFor(int64_t frame) const;
@@ -62,6 +64,7 @@ class TOVRA_Field_Shift : public VDXVideoFilter {
   // (rows packed, bottom row first): -1 none, 0 the bottom field (even rows), 1 the top field.
   PlaneBuffers buffers[3] = {};
   int8_t keptParity = -1;
+  uint8_t keptField = 0;  // which of `fields` holds the kept field
   FrameClock clock;
   RangeTable ranges{};
 };
