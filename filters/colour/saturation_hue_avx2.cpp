@@ -4,6 +4,10 @@
 
 namespace {
 
+// Half a step for the rounding, and 128 (in 1/2^13 units) that moves the output back around
+// the middle of the byte range.
+constexpr int32_t kRounding = 4096 + (128 << 13);
+
 // The SSE2 routine's integer rotation on 32 pairs: the unpacks and packs stay within each
 // 128-bit half, so the bytes come back in their order.
 struct Turn {
@@ -15,17 +19,16 @@ struct Turn {
   __m256i Apply(__m256i pairs) const {
     const __m256i fine = _mm256_srai_epi32(_mm256_madd_epi16(pairs, lower), 15);
     const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(pairs, upper), fine);
-    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(4096)), 13);
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(kRounding)), 13);
   }
   __m256i upper, lower;
 };
 
+// 16 outputs from their four groups, moved to bytes and clamped there: the saturating packs keep
+// every value beyond the bounds beyond them.
 inline __m256i Bytes(__m256i a, __m256i b, __m256i c, __m256i d, __m256i lowest, __m256i highest) {
-  const __m256i first =
-      _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(a, b), lowest), highest);
-  const __m256i second =
-      _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(c, d), lowest), highest);
-  return _mm256_xor_si256(_mm256_packs_epi16(first, second), _mm256_set1_epi8(-128));
+  const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+  return _mm256_min_epu8(_mm256_max_epu8(bytes, lowest), highest);
 }
 
 struct Block {
@@ -36,17 +39,17 @@ struct Rotation {
   explicit Rotation(const HueTurn& turn)
       : cb(turn.cbHigh, turn.cbLow),
         cr(turn.crHigh, turn.crLow),
-        lowest(_mm256_set1_epi16(static_cast<int16_t>(turn.low - 128))),
-        highest(_mm256_set1_epi16(static_cast<int16_t>(turn.high - 128))) {}
+        lowest(_mm256_set1_epi8(static_cast<char>(turn.low))),
+        highest(_mm256_set1_epi8(static_cast<char>(turn.high))) {}
 
   Block Apply(__m256i cbIn, __m256i crIn) const {
-    const __m256i flip = _mm256_set1_epi8(-128);
-    const __m256i p = _mm256_xor_si256(cbIn, flip), q = _mm256_xor_si256(crIn, flip);
-    const __m256i first = _mm256_unpacklo_epi8(p, q), second = _mm256_unpackhi_epi8(p, q);
-    const __m256i pairs[4] = {_mm256_srai_epi16(_mm256_unpacklo_epi8(first, first), 8),
-                              _mm256_srai_epi16(_mm256_unpackhi_epi8(first, first), 8),
-                              _mm256_srai_epi16(_mm256_unpacklo_epi8(second, second), 8),
-                              _mm256_srai_epi16(_mm256_unpackhi_epi8(second, second), 8)};
+    const __m256i zero = _mm256_setzero_si256(), middle = _mm256_set1_epi16(128);
+    const __m256i first = _mm256_unpacklo_epi8(cbIn, crIn),
+                  second = _mm256_unpackhi_epi8(cbIn, crIn);
+    const __m256i pairs[4] = {_mm256_sub_epi16(_mm256_unpacklo_epi8(first, zero), middle),
+                              _mm256_sub_epi16(_mm256_unpackhi_epi8(first, zero), middle),
+                              _mm256_sub_epi16(_mm256_unpacklo_epi8(second, zero), middle),
+                              _mm256_sub_epi16(_mm256_unpackhi_epi8(second, zero), middle)};
     return {Bytes(cb.Apply(pairs[0]), cb.Apply(pairs[1]), cb.Apply(pairs[2]), cb.Apply(pairs[3]),
                   lowest, highest),
             Bytes(cr.Apply(pairs[0]), cr.Apply(pairs[1]), cr.Apply(pairs[2]), cr.Apply(pairs[3]),

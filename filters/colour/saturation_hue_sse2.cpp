@@ -4,6 +4,10 @@
 
 namespace {
 
+// Half a step for the rounding, and 128 (in 1/2^13 units) that moves the output back around
+// the middle of the byte range.
+constexpr int32_t kRounding = 4096 + (128 << 13);
+
 // One output of the integer rotation for four (p, q) pairs held as 16-bit pairs: both
 // coefficient halves by multiply-add, shifted as the scalar form does.
 struct Turn {
@@ -15,16 +19,16 @@ struct Turn {
   __m128i Apply(__m128i pairs) const {
     const __m128i fine = _mm_srai_epi32(_mm_madd_epi16(pairs, lower), 15);
     const __m128i sum = _mm_add_epi32(_mm_madd_epi16(pairs, upper), fine);
-    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(4096)), 13);
+    return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(kRounding)), 13);
   }
   __m128i upper, lower;
 };
 
-// 16 outputs from their four groups, clamped around 128 and moved back to bytes.
+// 16 outputs from their four groups, moved to bytes and clamped there: the saturating packs keep
+// every value beyond the bounds beyond them.
 inline __m128i Bytes(__m128i a, __m128i b, __m128i c, __m128i d, __m128i lowest, __m128i highest) {
-  const __m128i first = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), lowest), highest);
-  const __m128i second = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(c, d), lowest), highest);
-  return _mm_xor_si128(_mm_packs_epi16(first, second), _mm_set1_epi8(-128));
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+  return _mm_min_epu8(_mm_max_epu8(bytes, lowest), highest);
 }
 
 struct Block {
@@ -35,18 +39,17 @@ struct Rotation {
   explicit Rotation(const HueTurn& turn)
       : cb(turn.cbHigh, turn.cbLow),
         cr(turn.crHigh, turn.crLow),
-        lowest(_mm_set1_epi16(static_cast<int16_t>(turn.low - 128))),
-        highest(_mm_set1_epi16(static_cast<int16_t>(turn.high - 128))) {}
+        lowest(_mm_set1_epi8(static_cast<char>(turn.low))),
+        highest(_mm_set1_epi8(static_cast<char>(turn.high))) {}
 
-  // 16 pairs: the bytes less 128, interleaved and widened with their signs to (p, q) pairs.
+  // 16 pairs: the bytes interleaved, widened and less 128, as (p, q) pairs.
   Block Apply(__m128i cbIn, __m128i crIn) const {
-    const __m128i flip = _mm_set1_epi8(-128);
-    const __m128i p = _mm_xor_si128(cbIn, flip), q = _mm_xor_si128(crIn, flip);
-    const __m128i first = _mm_unpacklo_epi8(p, q), second = _mm_unpackhi_epi8(p, q);
-    const __m128i pairs[4] = {_mm_srai_epi16(_mm_unpacklo_epi8(first, first), 8),
-                              _mm_srai_epi16(_mm_unpackhi_epi8(first, first), 8),
-                              _mm_srai_epi16(_mm_unpacklo_epi8(second, second), 8),
-                              _mm_srai_epi16(_mm_unpackhi_epi8(second, second), 8)};
+    const __m128i zero = _mm_setzero_si128(), middle = _mm_set1_epi16(128);
+    const __m128i first = _mm_unpacklo_epi8(cbIn, crIn), second = _mm_unpackhi_epi8(cbIn, crIn);
+    const __m128i pairs[4] = {_mm_sub_epi16(_mm_unpacklo_epi8(first, zero), middle),
+                              _mm_sub_epi16(_mm_unpackhi_epi8(first, zero), middle),
+                              _mm_sub_epi16(_mm_unpacklo_epi8(second, zero), middle),
+                              _mm_sub_epi16(_mm_unpackhi_epi8(second, zero), middle)};
     return {Bytes(cb.Apply(pairs[0]), cb.Apply(pairs[1]), cb.Apply(pairs[2]), cb.Apply(pairs[3]),
                   lowest, highest),
             Bytes(cr.Apply(pairs[0]), cr.Apply(pairs[1]), cr.Apply(pairs[2]), cr.Apply(pairs[3]),
