@@ -83,6 +83,7 @@ void TOVRA_BlurMotion::Run() {
       if (repeats && y % 4 == 0) repeats = SampledRowEqual(sourceRow(y), keptRow(y), groups);
       showAndKeepRow(y);
     }
+    kernels.endStreams();
     previousRepeated = repeats;
     return;
   }
@@ -90,6 +91,7 @@ void TOVRA_BlurMotion::Run() {
                                           static_cast<ptrdiff_t>(rowBytes), groups, rows);
   if (repeats) {
     for (int32_t y = 0; y < rows; ++y) showAndKeepRow(y);
+    kernels.endStreams();
   } else {
     // The kept frame was the last repeat and this one is new: show their average instead.
     for (int32_t y = 0; y < rows; ++y) {

@@ -1,7 +1,10 @@
-// Correct Frame Rate Blur's AVX2 routine: the kept row shown and replaced by the source row in
-// one pass, 64 bytes a step, for frames that stay in the cache.
+// Correct Frame Rate Blur's AVX2 routines: the kept row shown and replaced by the source row in
+// one pass, 64 bytes a step, with ordinary stores for frames that stay in the cache and with the
+// shown row streamed past the cache for larger ones.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "filters/framerate/blur_motion_kernels.h"
@@ -33,8 +36,31 @@ void ShowAndKeepOnePass(uint8_t* out, uint8_t* kept, const uint8_t* source, size
   std::memcpy(kept + i, source + i, bytes - i);
 }
 
+// Whole 64-byte lines of the destination are streamed: they are not read before being written
+// and do not push the kept frame out of the cache. The kept row gets ordinary stores, as the next
+// frame reads it again. Unfenced: the filter ends each frame with EndStreams.
+void ShowAndKeepStreamed(uint8_t* out, uint8_t* kept, const uint8_t* source, size_t bytes) {
+  const size_t head = std::min(bytes, (64 - reinterpret_cast<uintptr_t>(out) % 64) % 64);
+  ShowAndKeepOnePass(out, kept, source, head);
+  size_t i = head;
+  for (; i + 64 <= bytes; i += 64) {
+    const __m256i kept0 = Load(kept + i), kept1 = Load(kept + i + 32);
+    const __m256i new0 = Load(source + i), new1 = Load(source + i + 32);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), kept0);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i + 32), kept1);
+    Store(kept + i, new0);
+    Store(kept + i + 32, new1);
+  }
+  ShowAndKeepOnePass(out + i, kept + i, source + i, bytes - i);
+}
+
+void EndStreams() { _mm_sfence(); }
+
 }  // namespace
 
 void InitBlurMotionKernelsAvx2(BlurMotionKernels& kernels, const CpuFeatures& cpu) {
-  if (cpu.avx2) kernels.showAndKeepCached = &ShowAndKeepOnePass;
+  if (!cpu.avx2) return;
+  kernels.showAndKeepCached = &ShowAndKeepOnePass;
+  kernels.showAndKeepStreamed = &ShowAndKeepStreamed;
+  kernels.endStreams = &EndStreams;
 }

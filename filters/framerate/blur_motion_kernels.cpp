@@ -46,13 +46,27 @@ void ShowAndKeep(uint8_t* out, uint8_t* kept, const uint8_t* source, size_t byte
   std::memcpy(kept, source, bytes);
 }
 
-constexpr BlurMotionKernels kPlain = {
-    &AverageDown, &AverageUp, &AverageDownKeepX, &ShowAndKeep, &ShowAndKeep, false, true, false};
+void NoStreams() {}
 
-// Above this many bytes a frame, the kept one and the destination no longer stay in the
-// processor's cache from one frame to the next, and two plain copies in turn beat one pass that
-// reads and writes four rows at once.
-constexpr size_t kCachedFrameBytes = size_t{2} << 20;
+constexpr BlurMotionKernels kPlain = {.averageDown = &AverageDown,
+                                      .averageUp = &AverageUp,
+                                      .averageDownKeepX = &AverageDownKeepX,
+                                      .showAndKeep = &ShowAndKeep,
+                                      .showAndKeepCached = &ShowAndKeep,
+                                      .showAndKeepStreamed = &ShowAndKeep,
+                                      .endStreams = &NoStreams,
+                                      .averagesRoundUp = false,
+                                      .rgbKeepsKeptX = true,
+                                      .wholeBlockRows = false};
+
+// Up to this many bytes a frame, the kept one and the destination stay in the core's own cache
+// from one frame to the next. Larger frames are shown past the cache, which saves reading the
+// destination's lines before they are written and leaves the cache to the kept frame.
+constexpr size_t kCachedFrameBytes = size_t{128} << 10;
+
+// A weave mixes the shown rows with copied ones; up to this size one pass over the kept and the
+// source row is faster, above it two plain copies in turn stream better from memory.
+constexpr size_t kCachedWeaveBytes = size_t{2} << 20;
 
 }  // namespace
 
@@ -63,7 +77,11 @@ void InitBlurMotionKernels(BlurMotionKernels& kernels, const CpuFeatures& cpu) {
 }
 
 BlurShowKeepFn PickBlurShowAndKeep(const BlurMotionKernels& kernels, size_t frameBytes) {
-  return frameBytes <= kCachedFrameBytes ? kernels.showAndKeepCached : kernels.showAndKeep;
+  return frameBytes <= kCachedFrameBytes ? kernels.showAndKeepCached : kernels.showAndKeepStreamed;
+}
+
+BlurShowKeepFn PickWeaveShowAndKeep(const BlurMotionKernels& kernels, size_t frameBytes) {
+  return frameBytes <= kCachedWeaveBytes ? kernels.showAndKeepCached : kernels.showAndKeep;
 }
 
 BlurAverageFn PickBlurAverage(const BlurMotionKernels& k, bool rgb, int32_t width,

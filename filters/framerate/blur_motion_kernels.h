@@ -15,13 +15,18 @@ using BlurAverageFn = void (*)(uint8_t* out, const uint8_t* a, const uint8_t* b,
 // out[i] = kept[i], then kept[i] = source[i], over `bytes` bytes: the kept row shown and replaced.
 using BlurShowKeepFn = void (*)(uint8_t* out, uint8_t* kept, const uint8_t* source, size_t bytes);
 
+// Makes the rows written with streaming stores visible before the frame goes back to the host.
+using BlurEndStreamsFn = void (*)();
+
 struct BlurMotionKernels {
   // Routines, by the bytes they give.
-  BlurAverageFn averageDown;         // (a + b) >> 1
-  BlurAverageFn averageUp;           // (a + b + 1) >> 1
-  BlurAverageFn averageDownKeepX;    // 32-bit RGB: (a + b) >> 1 on B, G, R, the fourth byte of b
-  BlurShowKeepFn showAndKeep;        // frames of any size
-  BlurShowKeepFn showAndKeepCached;  // frames small enough to stay in the cache
+  BlurAverageFn averageDown;           // (a + b) >> 1
+  BlurAverageFn averageUp;             // (a + b + 1) >> 1
+  BlurAverageFn averageDownKeepX;      // 32-bit RGB: (a + b) >> 1 on B, G, R, the fourth byte of b
+  BlurShowKeepFn showAndKeep;          // frames of any size
+  BlurShowKeepFn showAndKeepCached;    // frames small enough to stay in the cache
+  BlurShowKeepFn showAndKeepStreamed;  // larger frames: the shown row bypasses the cache
+  BlurEndStreamsFn endStreams;         // after the last streamed row of a frame
 
   // The path's choices.
   bool averagesRoundUp;  // integer SSE (pavgb); plain and MMX truncate
@@ -38,8 +43,12 @@ void InitBlurMotionKernelsAvx2(BlurMotionKernels& kernels, const CpuFeatures& cp
 BlurAverageFn PickBlurAverage(const BlurMotionKernels& kernels, bool rgb, int32_t width,
                               ptrdiff_t sourcePitch, ptrdiff_t destinationPitch);
 
-// The routine that shows and replaces the kept rows of a frame of `frameBytes` bytes.
+// The routine that shows and replaces every kept row of a frame of `frameBytes` bytes.
 BlurShowKeepFn PickBlurShowAndKeep(const BlurMotionKernels& kernels, size_t frameBytes);
+
+// The same for a weave, which shows and replaces only the even rows and copies the odd ones with
+// ordinary stores: it never streams.
+BlurShowKeepFn PickWeaveShowAndKeep(const BlurMotionKernels& kernels, size_t frameBytes);
 
 // True when the groups 0, 4, 8, ... of two rows of `groups` 32-bit groups are the same.
 bool SampledRowEqual(const uint8_t* a, const uint8_t* b, int32_t groups);

@@ -54,8 +54,8 @@ void TOVRA_InterlaceMotion::Start() {
   BlurMotionKernels kernels{};
   InitBlurMotionKernels(kernels, ReadCpuFeatures(hostFunctions));
   showAndKeep =
-      PickBlurShowAndKeep(kernels, size_t{4} * static_cast<uint32_t>(std::max(groups, 0)) *
-                                       static_cast<uint32_t>(std::max(rows, 0)));
+      PickWeaveShowAndKeep(kernels, size_t{4} * static_cast<uint32_t>(std::max(groups, 0)) *
+                                        static_cast<uint32_t>(std::max(rows, 0)));
   clock.Restart();
 }
 

@@ -34,6 +34,7 @@ const kernel_check::Registration kBlurMotion{
         Routine("averageDownKeepX", &K::averageDownKeepX, kAverage, Average),
         Routine("showAndKeep", &K::showAndKeep, kShowAndKeep, ShowAndKeep),
         Routine("showAndKeepCached", &K::showAndKeepCached, kShowAndKeep, ShowAndKeep),
+        Routine("showAndKeepStreamed", &K::showAndKeepStreamed, kShowAndKeep, ShowAndKeep),
     }};
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filters/framerate/blur_motion_kernels.h"
@@ -257,6 +259,45 @@ TEST(BlurMotionKernels, SampledComparisonLooksAtEveryFourthGroupOfEveryFourthRow
       EXPECT_EQ(SampledGroupsEqual(a.data(), pitch, b.data(), pitch, kGroups, kRows), !sampled)
           << "byte " << byte << " of row " << y;
     }
+  }
+}
+
+// The kernel check's rows are too short to reach the streamed routine's whole 64-byte lines at
+// every position: rows of frame widths and line-crossing lengths at every place in a line.
+TEST(BlurMotionKernels, EveryShowAndKeepRoutineGivesThePlainRowsAtEveryLinePosition) {
+  std::vector<CpuFeatures> paths = {{true, true, true}};
+  if (ProcessorHasAvx2()) paths.push_back({true, true, true, true});
+  BlurMotionKernels plain{};
+  InitBlurMotionKernels(plain, CpuFeatures{false, false, false});
+  std::mt19937 random(5);
+  for (const CpuFeatures& cpu : paths) {
+    BlurMotionKernels kernels{};
+    InitBlurMotionKernels(kernels, cpu);
+    for (const BlurShowKeepFn routine :
+         {kernels.showAndKeep, kernels.showAndKeepCached, kernels.showAndKeepStreamed})
+      for (const size_t bytes : {size_t{63}, size_t{64}, size_t{65}, size_t{127}, size_t{129},
+                                 size_t{200}, size_t{1440}, size_t{2884}})
+        for (size_t at = 0; at < 64; at += 3) {
+          SCOPED_TRACE(testing::Message() << bytes << " bytes at " << at);
+          constexpr size_t kGuard = 64;
+          // Each row lies `at` bytes (output), at + 5 (kept) and at + 9 (source) past a line.
+          auto row = [&](size_t shift) {
+            std::vector<uint8_t> bytesOf(bytes + 2 * kGuard + 128);
+            for (uint8_t& b : bytesOf) b = static_cast<uint8_t>(random());
+            const auto base = reinterpret_cast<uintptr_t>(bytesOf.data());
+            return std::make_pair(std::move(bytesOf), kGuard + (64 - base % 64) % 64 + shift % 64);
+          };
+          auto [out, outAt] = row(at);
+          auto [kept, keptAt] = row(at + 5);
+          auto [source, sourceAt] = row(at + 9);
+          std::vector<uint8_t> plainOut = out, plainKept = kept;
+          routine(out.data() + outAt, kept.data() + keptAt, source.data() + sourceAt, bytes);
+          kernels.endStreams();
+          plain.showAndKeep(plainOut.data() + outAt, plainKept.data() + keptAt,
+                            source.data() + sourceAt, bytes);
+          EXPECT_EQ(out, plainOut);
+          EXPECT_EQ(kept, plainKept);
+        }
   }
 }
 
