@@ -56,15 +56,24 @@ void AverageRows32(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t byte
   }
 }
 
+inline __m256i Complement32(__m256i v) { return _mm256_xor_si256(v, _mm256_set1_epi8(-1)); }
+inline __m128i Complement16(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi8(-1)); }
+
 // (above + 2 middle + below + 2) >> 2: the rounding average of the middle and the truncating
 // average of the outer rows is exactly that, since the bit the truncation drops never carries
-// past the final shift.
+// past the final shift. The truncating average is taken as the complement of the rounding
+// average of the complements, which neighbouring rows share.
+inline __m256i TrilinearOfComplements32(__m256i aboveComplement, __m256i middle,
+                                        __m256i belowComplement) {
+  return _mm256_avg_epu8(Complement32(_mm256_avg_epu8(aboveComplement, belowComplement)), middle);
+}
+
 inline __m256i Trilinear32(__m256i above, __m256i middle, __m256i below) {
-  return _mm256_avg_epu8(Average32<false>(above, below), middle);
+  return TrilinearOfComplements32(Complement32(above), middle, Complement32(below));
 }
 
 inline __m128i Trilinear16(__m128i above, __m128i middle, __m128i below) {
-  return _mm_avg_epu8(Average16<false>(above, below), middle);
+  return _mm_avg_epu8(Complement16(_mm_avg_epu8(Complement16(above), Complement16(below))), middle);
 }
 
 // The output never overlaps the inputs, so the last block may simply write bytes again.
@@ -96,8 +105,8 @@ void TrilinearPair32(uint8_t* out0, uint8_t* out1, const uint8_t* r0, const uint
   }
   const auto pair = [&](size_t i) {
     const __m256i x1 = Load32(r1 + i), x2 = Load32(r2 + i);
-    Store32(out0 + i, Trilinear32(Load32(r0 + i), x1, x2));
-    Store32(out1 + i, Trilinear32(x1, x2, Load32(r3 + i)));
+    Store32(out0 + i, TrilinearOfComplements32(Complement32(Load32(r0 + i)), x1, Complement32(x2)));
+    Store32(out1 + i, TrilinearOfComplements32(Complement32(x1), x2, Complement32(Load32(r3 + i))));
   };
   for (size_t i = 0; i + 32 < bytes; i += 32) pair(i);
   pair(bytes - 32);

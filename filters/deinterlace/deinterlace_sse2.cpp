@@ -19,11 +19,19 @@ void AverageTail(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t i, siz
   for (; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i] + (kRoundUp ? 1 : 0)) >> 1);
 }
 
+inline __m128i Complement(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi8(-1)); }
+
 // (above + 2 middle + below + 2) >> 2 byte by byte: the rounding average of the middle and the
 // truncating average of the outer rows is exactly that, since the bit the truncation drops
-// never carries past the final shift.
+// never carries past the final shift. The truncating average is taken as the complement of the
+// rounding average of the complements, which neighbouring rows share.
+inline __m128i TrilinearOfComplements(__m128i aboveComplement, __m128i middle,
+                                      __m128i belowComplement) {
+  return _mm_avg_epu8(Complement(_mm_avg_epu8(aboveComplement, belowComplement)), middle);
+}
+
 inline __m128i Trilinear16(__m128i above, __m128i middle, __m128i below) {
-  return _mm_avg_epu8(AverageDown(above, below), middle);
+  return TrilinearOfComplements(Complement(above), middle, Complement(below));
 }
 
 // (above + 2 middle + below + 2) >> 2 on eight bytes widened to 16 bits.
@@ -84,8 +92,8 @@ void TrilinearPairBlocks(uint8_t* out0, uint8_t* out1, const uint8_t* r0, const 
   size_t i = 0;
   for (; i + 16 <= bytes; i += 16) {
     const __m128i x1 = Load(r1 + i), x2 = Load(r2 + i);
-    Store(out0 + i, Trilinear16(Load(r0 + i), x1, x2));
-    Store(out1 + i, Trilinear16(x1, x2, Load(r3 + i)));
+    Store(out0 + i, TrilinearOfComplements(Complement(Load(r0 + i)), x1, Complement(x2)));
+    Store(out1 + i, TrilinearOfComplements(Complement(x1), x2, Complement(Load(r3 + i))));
   }
   TrilinearRowBlocks(out0 + i, r0 + i, r1 + i, r2 + i, bytes - i);
   TrilinearRowBlocks(out1 + i, r1 + i, r2 + i, r3 + i, bytes - i);

@@ -39,10 +39,12 @@ TEST(DeinterlaceKernels, ExtremeValuesRoundAsTheirPathDefines) {
 }
 
 // The vector three-tap filters rest on an identity of averages; every triple of byte values is
-// one column of three 16-megabyte rows.
+// one column of three 16-megabyte rows. The two-row routine is written apart (its rows share
+// their complements), so both of its rows go through every triple too.
 TEST(DeinterlaceKernels, ThreeTapIsExactForEveryTripleOnEveryPath) {
   constexpr size_t kTriples = size_t{1} << 24;
-  std::vector<uint8_t> above(kTriples), middle(kTriples), below(kTriples), out(kTriples);
+  std::vector<uint8_t> above(kTriples), middle(kTriples), below(kTriples), out(kTriples),
+      second(kTriples);
   for (size_t i = 0; i < kTriples; ++i) {
     above[i] = static_cast<uint8_t>(i);
     middle[i] = static_cast<uint8_t>(i >> 8);
@@ -50,12 +52,24 @@ TEST(DeinterlaceKernels, ThreeTapIsExactForEveryTripleOnEveryPath) {
   }
   std::vector<CpuFeatures> paths = {{true, false, false}, {false, false, true}};
   if (ProcessorHasAvx2()) paths.push_back({false, false, true, true});
-  for (const CpuFeatures& cpu : paths) {
-    KernelsFor(cpu).trilinear(out.data(), above.data(), middle.data(), below.data(), kTriples);
+  const auto wrongBytes = [&](const std::vector<uint8_t>& row, const std::vector<uint8_t>& a,
+                              const std::vector<uint8_t>& b, const std::vector<uint8_t>& c) {
     size_t wrong = 0;
     for (size_t i = 0; i < kTriples; ++i)
-      wrong += out[i] != ((above[i] + 2 * middle[i] + below[i] + 2) >> 2) ? 1 : 0;
-    EXPECT_EQ(wrong, 0u) << "mmx " << cpu.mmx << " sse2 " << cpu.sse2 << " avx2 " << cpu.avx2;
+      wrong += row[i] != ((a[i] + 2 * b[i] + c[i] + 2) >> 2) ? 1 : 0;
+    return wrong;
+  };
+  for (const CpuFeatures& cpu : paths) {
+    SCOPED_TRACE(::testing::Message()
+                 << "mmx " << cpu.mmx << " sse2 " << cpu.sse2 << " avx2 " << cpu.avx2);
+    const DeinterlaceKernels kernels = KernelsFor(cpu);
+    kernels.trilinear(out.data(), above.data(), middle.data(), below.data(), kTriples);
+    EXPECT_EQ(wrongBytes(out, above, middle, below), 0u);
+    // Rows above, middle, below, above: the second output row filters middle, below, above.
+    kernels.trilinearPair(out.data(), second.data(), above.data(), middle.data(), below.data(),
+                          above.data(), kTriples);
+    EXPECT_EQ(wrongBytes(out, above, middle, below), 0u);
+    EXPECT_EQ(wrongBytes(second, middle, below, above), 0u);
   }
 }
 
