@@ -33,6 +33,18 @@ inline uint8_t* WritableRowOf(const FramePlanes& planes, int plane, int32_t row)
   return planes.data[plane] + planes.pitch[plane] * row;
 }
 
+// The rows a kernel call covers: a plane whose rows follow one another without a gap in both
+// frames is one long row, which saves the per-row setup of the vector routines.
+struct RowRun {
+  int32_t count;   // calls
+  int32_t length;  // items per call
+};
+RowRun RunOf(const FramePlanes& source, const FramePlanes& destination, int plane, int32_t rowBytes,
+             int32_t items, int32_t rows) {
+  const bool joined = source.pitch[plane] == rowBytes && destination.pitch[plane] == rowBytes;
+  return joined ? RowRun{rows > 0 ? 1 : 0, items * rows} : RowRun{rows, items};
+}
+
 }  // namespace
 
 int32_t TOVRA_Saturation::DescribeOutput() {
@@ -90,8 +102,9 @@ void TOVRA_Saturation::RunRgb(const FramePlanes& source, const FramePlanes& dest
   auto* routine = settings.blackAndWhite ? kernels.rgbGrey
                   : width % 2 == 0       ? kernels.rgbColourPairs
                                          : kernels.rgbColour;
-  for (int32_t row = 0; row < height; ++row)
-    routine(RowOf(source, 0, row), WritableRowOf(destination, 0, row), width, tables);
+  const RowRun run = RunOf(source, destination, 0, 4 * width, width, height);
+  for (int32_t row = 0; row < run.count; ++row)
+    routine(RowOf(source, 0, row), WritableRowOf(destination, 0, row), run.length, tables);
 }
 
 void TOVRA_Saturation::RunPacked(const FramePlanes& source, const FramePlanes& destination,
@@ -100,34 +113,45 @@ void TOVRA_Saturation::RunPacked(const FramePlanes& source, const FramePlanes& d
   const ByteMaps maps =
       lumaFirst ? ByteMaps{tables.luma, tables.chroma, tables.lumaMap, tables.chromaMap}
                 : ByteMaps{tables.chroma, tables.luma, tables.chromaMap, tables.lumaMap};
+  // Rows hold whole pixel pairs, so a joined run keeps luma and chroma on their bytes.
   const int32_t rowBytes = PlaneGeometry(videoMode, 0, width, height).rowBytes;
-  for (int32_t row = 0; row < height; ++row)
-    kernels.mapBytes(RowOf(source, 0, row), WritableRowOf(destination, 0, row), rowBytes, maps);
+  const RowRun run = RunOf(source, destination, 0, rowBytes, rowBytes, height);
+  for (int32_t row = 0; row < run.count; ++row)
+    kernels.mapBytes(RowOf(source, 0, row), WritableRowOf(destination, 0, row), run.length, maps);
 }
 
 void TOVRA_Saturation::RunPlanar(const FramePlanes& source, const FramePlanes& destination) {
   const ByteMaps luma{tables.luma, tables.luma, tables.lumaMap, tables.lumaMap};
   const PlaneShape lumaShape = PlaneGeometry(videoMode, 0, width, height);
-  for (int32_t row = 0; row < lumaShape.rows; ++row)
-    kernels.mapBytes(RowOf(source, 0, row), WritableRowOf(destination, 0, row), lumaShape.width,
+  const RowRun lumaRun =
+      RunOf(source, destination, 0, lumaShape.rowBytes, lumaShape.width, lumaShape.rows);
+  for (int32_t row = 0; row < lumaRun.count; ++row)
+    kernels.mapBytes(RowOf(source, 0, row), WritableRowOf(destination, 0, row), lumaRun.length,
                      luma);
   if (PlaneCount(videoMode) < 3) return;
 
   const ByteMaps chroma{tables.chroma, tables.chroma, tables.chromaMap, tables.chromaMap};
   const PlaneShape chromaShape = PlaneGeometry(videoMode, 1, width, height);
-  for (int32_t row = 0; row < chromaShape.rows; ++row) {
+  const RowRun cbRun =
+      RunOf(source, destination, 1, chromaShape.rowBytes, chromaShape.width, chromaShape.rows);
+  const RowRun crRun =
+      RunOf(source, destination, 2, chromaShape.rowBytes, chromaShape.width, chromaShape.rows);
+  // The hue turn reads both planes at once, so they are joined only together.
+  const RowRun chromaRun =
+      cbRun.count == crRun.count ? cbRun : RowRun{chromaShape.rows, chromaShape.width};
+  for (int32_t row = 0; row < chromaRun.count; ++row) {
     const uint8_t* cbIn = RowOf(source, 1, row);
     const uint8_t* crIn = RowOf(source, 2, row);
     uint8_t* cbOut = WritableRowOf(destination, 1, row);
     uint8_t* crOut = WritableRowOf(destination, 2, row);
     if (settings.blackAndWhite) {
-      std::memset(cbOut, 128, static_cast<size_t>(chromaShape.width));
-      std::memset(crOut, 128, static_cast<size_t>(chromaShape.width));
+      std::memset(cbOut, 128, static_cast<size_t>(chromaRun.length));
+      std::memset(crOut, 128, static_cast<size_t>(chromaRun.length));
     } else if (settings.hue != 0) {
-      kernels.turnHue(cbIn, crIn, cbOut, crOut, chromaShape.width, tables);
+      kernels.turnHue(cbIn, crIn, cbOut, crOut, chromaRun.length, tables);
     } else {
-      kernels.mapBytes(cbIn, cbOut, chromaShape.width, chroma);
-      kernels.mapBytes(crIn, crOut, chromaShape.width, chroma);
+      kernels.mapBytes(cbIn, cbOut, chromaRun.length, chroma);
+      kernels.mapBytes(crIn, crOut, chromaRun.length, chroma);
     }
   }
 }
