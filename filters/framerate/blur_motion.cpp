@@ -47,6 +47,7 @@ void TOVRA_BlurMotion::Start() {
       ReportOutOfMemory(hostFunctions);
   }
   showAndKeep = PickBlurShowAndKeep(kernels, previous.size);
+  averageAndKeep = PickBlurAverageAndKeep(kernels, average, previous.size);
   previousRepeated = false;
   clock.Restart();
 }
@@ -92,8 +93,12 @@ void TOVRA_BlurMotion::Run() {
   if (repeats) {
     for (int32_t y = 0; y < rows; ++y) showAndKeepRow(y);
     kernels.endStreams();
-  } else {
+  } else if (averageAndKeep != nullptr) {
     // The kept frame was the last repeat and this one is new: show their average instead.
+    for (int32_t y = 0; y < rows; ++y)
+      averageAndKeep(destinationRow(y), keptRow(y), sourceRow(y), rowBytes);
+    kernels.endStreams();
+  } else {
     for (int32_t y = 0; y < rows; ++y) {
       average(destinationRow(y), sourceRow(y), keptRow(y), rowBytes);
       std::memcpy(keptRow(y), sourceRow(y), rowBytes);

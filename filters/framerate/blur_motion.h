@@ -25,9 +25,10 @@ class TOVRA_BlurMotion : public VDXVideoFilter {
   bool handled = false;  // a format the filter accepted
   CpuFeatures cpu{};
   BlurMotionKernels kernels{};
-  BlurAverageFn average = nullptr;       // the routine for this run's rows
-  BlurShowKeepFn showAndKeep = nullptr;  // the kept rows shown and replaced, for this frame size
-  int32_t groups = 0;                    // 32-bit groups per row
+  BlurAverageFn average = nullptr;          // the routine for this run's rows
+  BlurShowKeepFn showAndKeep = nullptr;     // the kept rows shown and replaced, for this frame size
+  BlurShowKeepFn averageAndKeep = nullptr;  // average and replace in one pass; null: in two
+  int32_t groups = 0;                       // 32-bit groups per row
   int32_t rows = 0;
   AlignedBuffer previous;  // the last source frame, rows back to back
   FrameClock clock;

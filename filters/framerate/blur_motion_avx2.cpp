@@ -1,6 +1,7 @@
 // Correct Frame Rate Blur's AVX2 routines: the kept row shown and replaced by the source row in
 // one pass, 64 bytes a step, with ordinary stores for frames that stay in the cache and with the
-// shown row streamed past the cache for larger ones.
+// shown row streamed past the cache for larger ones; for those also the rounding-up average of
+// the source and the kept row, streamed, with the kept row replaced in the same pass.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -54,6 +55,37 @@ void ShowAndKeepStreamed(uint8_t* out, uint8_t* kept, const uint8_t* source, siz
   ShowAndKeepOnePass(out + i, kept + i, source + i, bytes - i);
 }
 
+// Ordinary stores: the part of a row outside its destination's whole lines.
+void AverageUpAndKeepOnePass(uint8_t* out, uint8_t* kept, const uint8_t* source, size_t bytes) {
+  size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i fresh = Load(source + i);
+    Store(out + i, _mm256_avg_epu8(fresh, Load(kept + i)));
+    Store(kept + i, fresh);
+  }
+  for (; i < bytes; ++i) {
+    out[i] = static_cast<uint8_t>((source[i] + kept[i] + 1) >> 1);
+    kept[i] = source[i];
+  }
+}
+
+// pavgb gives (a + b + 1) >> 1, the rounding of the SSE2 and integer-SSE paths.
+void AverageUpAndKeepStreamed(uint8_t* out, uint8_t* kept, const uint8_t* source, size_t bytes) {
+  const size_t head = std::min(bytes, (64 - reinterpret_cast<uintptr_t>(out) % 64) % 64);
+  AverageUpAndKeepOnePass(out, kept, source, head);
+  size_t i = head;
+  for (; i + 64 <= bytes; i += 64) {
+    const __m256i new0 = Load(source + i), new1 = Load(source + i + 32);
+    const __m256i average0 = _mm256_avg_epu8(new0, Load(kept + i));
+    const __m256i average1 = _mm256_avg_epu8(new1, Load(kept + i + 32));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), average0);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i + 32), average1);
+    Store(kept + i, new0);
+    Store(kept + i + 32, new1);
+  }
+  AverageUpAndKeepOnePass(out + i, kept + i, source + i, bytes - i);
+}
+
 void EndStreams() { _mm_sfence(); }
 
 }  // namespace
@@ -62,5 +94,6 @@ void InitBlurMotionKernelsAvx2(BlurMotionKernels& kernels, const CpuFeatures& cp
   if (!cpu.avx2) return;
   kernels.showAndKeepCached = &ShowAndKeepOnePass;
   kernels.showAndKeepStreamed = &ShowAndKeepStreamed;
+  kernels.averageUpAndKeepStreamed = &AverageUpAndKeepStreamed;
   kernels.endStreams = &EndStreams;
 }

@@ -46,6 +46,11 @@ void ShowAndKeep(uint8_t* out, uint8_t* kept, const uint8_t* source, size_t byte
   std::memcpy(kept, source, bytes);
 }
 
+void AverageUpAndKeep(uint8_t* out, uint8_t* kept, const uint8_t* source, size_t bytes) {
+  AverageUp(out, source, kept, bytes);
+  std::memcpy(kept, source, bytes);
+}
+
 void NoStreams() {}
 
 constexpr BlurMotionKernels kPlain = {.averageDown = &AverageDown,
@@ -54,6 +59,7 @@ constexpr BlurMotionKernels kPlain = {.averageDown = &AverageDown,
                                       .showAndKeep = &ShowAndKeep,
                                       .showAndKeepCached = &ShowAndKeep,
                                       .showAndKeepStreamed = &ShowAndKeep,
+                                      .averageUpAndKeepStreamed = &AverageUpAndKeep,
                                       .endStreams = &NoStreams,
                                       .averagesRoundUp = false,
                                       .rgbKeepsKeptX = true,
@@ -78,6 +84,13 @@ void InitBlurMotionKernels(BlurMotionKernels& kernels, const CpuFeatures& cpu) {
 
 BlurShowKeepFn PickBlurShowAndKeep(const BlurMotionKernels& kernels, size_t frameBytes) {
   return frameBytes <= kCachedFrameBytes ? kernels.showAndKeepCached : kernels.showAndKeepStreamed;
+}
+
+BlurShowKeepFn PickBlurAverageAndKeep(const BlurMotionKernels& kernels, BlurAverageFn average,
+                                      size_t frameBytes) {
+  return average == kernels.averageUp && frameBytes > kCachedFrameBytes
+             ? kernels.averageUpAndKeepStreamed
+             : nullptr;
 }
 
 BlurShowKeepFn PickWeaveShowAndKeep(const BlurMotionKernels& kernels, size_t frameBytes) {

@@ -26,7 +26,9 @@ struct BlurMotionKernels {
   BlurShowKeepFn showAndKeep;          // frames of any size
   BlurShowKeepFn showAndKeepCached;    // frames small enough to stay in the cache
   BlurShowKeepFn showAndKeepStreamed;  // larger frames: the shown row bypasses the cache
-  BlurEndStreamsFn endStreams;         // after the last streamed row of a frame
+  // out = averageUp(source, kept), then kept = source; the shown row bypasses the cache.
+  BlurShowKeepFn averageUpAndKeepStreamed;
+  BlurEndStreamsFn endStreams;  // after the last streamed row of a frame
 
   // The path's choices.
   bool averagesRoundUp;  // integer SSE (pavgb); plain and MMX truncate
@@ -45,6 +47,12 @@ BlurAverageFn PickBlurAverage(const BlurMotionKernels& kernels, bool rgb, int32_
 
 // The routine that shows and replaces every kept row of a frame of `frameBytes` bytes.
 BlurShowKeepFn PickBlurShowAndKeep(const BlurMotionKernels& kernels, size_t frameBytes);
+
+// For a frame of `frameBytes` bytes shown as `average` of the source and the kept rows: the
+// routine that averages and replaces the kept row in one pass, or null where the average is to be
+// followed by a copy of the source row.
+BlurShowKeepFn PickBlurAverageAndKeep(const BlurMotionKernels& kernels, BlurAverageFn average,
+                                      size_t frameBytes);
 
 // The same for a weave, which shows and replaces only the even rows and copies the odd ones with
 // ordinary stores: it never streams.

@@ -14,8 +14,8 @@ constexpr kernel_check::Shape kAverage{.inputs = 2};
 
 void Average(BlurAverageFn f, Rows& r) { f(r.out(0), r.in(0), r.in(1), static_cast<size_t>(r.n)); }
 
-// Inputs: the source row and the kept row; outputs: the row shown and the kept row after, which
-// the filter writes over the kept one (run both ways).
+// Inputs: the source row and the kept row; outputs: the row shown (the kept row or the average)
+// and the kept row after, which the filter writes over the kept one (run both ways).
 constexpr kernel_check::Shape kShowAndKeep{
     .inputs = 2, .outputs = 2, .inPlaceOutput = 1, .inPlaceInput = 1};
 
@@ -35,6 +35,8 @@ const kernel_check::Registration kBlurMotion{
         Routine("showAndKeep", &K::showAndKeep, kShowAndKeep, ShowAndKeep),
         Routine("showAndKeepCached", &K::showAndKeepCached, kShowAndKeep, ShowAndKeep),
         Routine("showAndKeepStreamed", &K::showAndKeepStreamed, kShowAndKeep, ShowAndKeep),
+        Routine("averageUpAndKeepStreamed", &K::averageUpAndKeepStreamed, kShowAndKeep,
+                ShowAndKeep),
     }};
 
 }  // namespace

@@ -126,6 +126,7 @@ TEST(BlurMotion, EachPathRoundsItsWayUnderItsConditions) {
     bool mmx;
     int32_t format, width, padding;
     uint8_t colour, fourth;  // the averaged bytes of 10 (new frame) and 13 (kept frame)
+    int32_t height = 5;
   };
   const Case cases[] = {
       {"plain RGB keeps the kept fourth byte", 14, 0, false, XRGB8888, 8, 0, 11, 13},
@@ -134,6 +135,8 @@ TEST(BlurMotion, EachPathRoundsItsWayUnderItsConditions) {
       {"integer SSE, odd width", 14, CpuIntegerSse, false, XRGB8888, 7, 4, 12, 12},
       {"integer SSE packed", 14, CpuIntegerSse, true, UYVY, 6, 0, 12, 12},
       {"SSE2, width 720", 14, CpuIntegerSse | CpuSse2, true, XRGB8888, 720, 0, 12, 12},
+      {"SSE2, a frame larger than the cache", 14, CpuIntegerSse | CpuSse2, true, YUYV, 720, 4, 12,
+       12, 200},
       {"SSE2 alone", 14, CpuSse2, false, XRGB8888, 8, 0, 12, 12},
       {"SSE2 alone, width not a multiple of 4", 14, CpuSse2, false, XRGB8888, 6, 0, 11, 13},
       {"SSE2 alone, packed width 8", 14, CpuSse2, false, YUYV, 8, 0, 12, 12},
@@ -148,13 +151,14 @@ TEST(BlurMotion, EachPathRoundsItsWayUnderItsConditions) {
     Loaded loaded(c.version, c.cpuFlags, c.mmx);
     HostedFilter filter = loaded.Make();
     const FrameSpacing spacing{.padding = c.padding};
-    filter.DescribeOutput(StreamFormat{.format = c.format, .width = c.width, .height = 5}, spacing,
-                          spacing);
+    filter.DescribeOutput(StreamFormat{.format = c.format, .width = c.width, .height = c.height},
+                          spacing, spacing);
     filter.Start();
     Frame kept = filter.MakeSourceFrame(), fresh = kept;
     kept.Fill(13);
     fresh.Fill(10);
     const std::vector<Frame> outputs = tovra::RunSequence(filter, {kept, kept, fresh});
+    EXPECT_TRUE(outputs[0].SamePicture(kept));
     const Frame& averaged = outputs[1];
     const tovra::PlaneSize size = averaged.planeSize(0);
     bool asExpected = true;
@@ -264,7 +268,7 @@ TEST(BlurMotionKernels, SampledComparisonLooksAtEveryFourthGroupOfEveryFourthRow
 
 // The kernel check's rows are too short to reach the streamed routine's whole 64-byte lines at
 // every position: rows of frame widths and line-crossing lengths at every place in a line.
-TEST(BlurMotionKernels, EveryShowAndKeepRoutineGivesThePlainRowsAtEveryLinePosition) {
+TEST(BlurMotionKernels, EveryKeepingRoutineGivesThePlainRowsAtEveryLinePosition) {
   std::vector<CpuFeatures> paths = {{true, true, true}};
   if (ProcessorHasAvx2()) paths.push_back({true, true, true, true});
   BlurMotionKernels plain{};
@@ -273,8 +277,12 @@ TEST(BlurMotionKernels, EveryShowAndKeepRoutineGivesThePlainRowsAtEveryLinePosit
   for (const CpuFeatures& cpu : paths) {
     BlurMotionKernels kernels{};
     InitBlurMotionKernels(kernels, cpu);
-    for (const BlurShowKeepFn routine :
-         {kernels.showAndKeep, kernels.showAndKeepCached, kernels.showAndKeepStreamed})
+    const std::pair<BlurShowKeepFn, BlurShowKeepFn> routines[] = {
+        {kernels.showAndKeep, plain.showAndKeep},
+        {kernels.showAndKeepCached, plain.showAndKeep},
+        {kernels.showAndKeepStreamed, plain.showAndKeep},
+        {kernels.averageUpAndKeepStreamed, plain.averageUpAndKeepStreamed}};
+    for (const auto& [routine, plainRoutine] : routines)
       for (const size_t bytes : {size_t{63}, size_t{64}, size_t{65}, size_t{127}, size_t{129},
                                  size_t{200}, size_t{1440}, size_t{2884}})
         for (size_t at = 0; at < 64; at += 3) {
@@ -293,8 +301,8 @@ TEST(BlurMotionKernels, EveryShowAndKeepRoutineGivesThePlainRowsAtEveryLinePosit
           std::vector<uint8_t> plainOut = out, plainKept = kept;
           routine(out.data() + outAt, kept.data() + keptAt, source.data() + sourceAt, bytes);
           kernels.endStreams();
-          plain.showAndKeep(plainOut.data() + outAt, plainKept.data() + keptAt,
-                            source.data() + sourceAt, bytes);
+          plainRoutine(plainOut.data() + outAt, plainKept.data() + keptAt, source.data() + sourceAt,
+                       bytes);
           EXPECT_EQ(out, plainOut);
           EXPECT_EQ(kept, plainKept);
         }
