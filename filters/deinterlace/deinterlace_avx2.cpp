@@ -21,18 +21,19 @@ inline __m128i Load16(const uint8_t* p) {
 }
 inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// (a + b + 1) >> 1, or (a + b) >> 1: the rounding average minus the bit it rounded up.
+inline __m256i Complement32(__m256i v) { return _mm256_xor_si256(v, _mm256_set1_epi8(-1)); }
+inline __m128i Complement16(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi8(-1)); }
+
+// (a + b + 1) >> 1, or (a + b) >> 1: the complement of the rounding average of the complements.
 template <bool kRoundUp>
 inline __m256i Average32(__m256i a, __m256i b) {
-  const __m256i up = _mm256_avg_epu8(a, b);
-  if constexpr (kRoundUp) return up;
-  return _mm256_sub_epi8(up, _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+  if constexpr (kRoundUp) return _mm256_avg_epu8(a, b);
+  return Complement32(_mm256_avg_epu8(Complement32(a), Complement32(b)));
 }
 template <bool kRoundUp>
 inline __m128i Average16(__m128i a, __m128i b) {
-  const __m128i up = _mm_avg_epu8(a, b);
-  if constexpr (kRoundUp) return up;
-  return _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+  if constexpr (kRoundUp) return _mm_avg_epu8(a, b);
+  return Complement16(_mm_avg_epu8(Complement16(a), Complement16(b)));
 }
 
 // The output may be written over an input (the in-place blend), so the overlapping last block is
@@ -55,9 +56,6 @@ void AverageRows32(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t byte
       out[i] = static_cast<uint8_t>((a[i] + b[i] + (kRoundUp ? 1 : 0)) >> 1);
   }
 }
-
-inline __m256i Complement32(__m256i v) { return _mm256_xor_si256(v, _mm256_set1_epi8(-1)); }
-inline __m128i Complement16(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi8(-1)); }
 
 // (above + 2 middle + below + 2) >> 2: the rounding average of the middle and the truncating
 // average of the outer rows is exactly that, since the bit the truncation drops never carries

@@ -8,18 +8,23 @@ namespace {
 
 using namespace sse2;
 
+inline __m128i Complement(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi8(-1)); }
+
+// (a + b) >> 1 as the complement of the rounding average of the complements.
+inline __m128i AverageRoundDown(__m128i a, __m128i b) {
+  return Complement(AverageUp(Complement(a), Complement(b)));
+}
+
 // The 8- and 4-byte blocks and byte tail shared by the averages after their wide loop.
 template <bool kRoundUp>
 void AverageTail(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t i, size_t bytes) {
   const auto average = [](__m128i x, __m128i y) {
-    return kRoundUp ? AverageUp(x, y) : AverageDown(x, y);
+    return kRoundUp ? AverageUp(x, y) : AverageRoundDown(x, y);
   };
   for (; i + 8 <= bytes; i += 8) Store8(out + i, average(Load8(a + i), Load8(b + i)));
   for (; i + 4 <= bytes; i += 4) Store4(out + i, average(Load4(a + i), Load4(b + i)));
   for (; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i] + (kRoundUp ? 1 : 0)) >> 1);
 }
-
-inline __m128i Complement(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi8(-1)); }
 
 // (above + 2 middle + below + 2) >> 2 byte by byte: the rounding average of the middle and the
 // truncating average of the outer rows is exactly that, since the bit the truncation drops
@@ -66,7 +71,7 @@ void AverageRowsRoundUpBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, 
 
 void AverageRowsRoundDownBlocks(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
   size_t i = 0;
-  for (; i + 16 <= bytes; i += 16) Store(out + i, AverageDown(Load(a + i), Load(b + i)));
+  for (; i + 16 <= bytes; i += 16) Store(out + i, AverageRoundDown(Load(a + i), Load(b + i)));
   AverageTail<false>(out, a, b, i, bytes);
 }
 

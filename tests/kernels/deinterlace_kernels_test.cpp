@@ -38,6 +38,31 @@ TEST(DeinterlaceKernels, ExtremeValuesRoundAsTheirPathDefines) {
   EXPECT_EQ(out, std::vector<uint8_t>(40, 128));
 }
 
+// The truncating averages rest on an identity of complements; every pair of byte values is one
+// column of two 64-kilobyte rows.
+TEST(DeinterlaceKernels, AveragesAreExactForEveryPairOnEveryPath) {
+  constexpr size_t kPairs = size_t{1} << 16;
+  std::vector<uint8_t> a(kPairs), b(kPairs), out(kPairs);
+  for (size_t i = 0; i < kPairs; ++i) {
+    a[i] = static_cast<uint8_t>(i);
+    b[i] = static_cast<uint8_t>(i >> 8);
+  }
+  std::vector<CpuFeatures> paths = {{true, false, false}, {true, true, true}};
+  if (ProcessorHasAvx2()) paths.push_back({true, true, true, true});
+  for (const CpuFeatures& cpu : paths) {
+    SCOPED_TRACE(::testing::Message()
+                 << "mmx " << cpu.mmx << " sse2 " << cpu.sse2 << " avx2 " << cpu.avx2);
+    const DeinterlaceKernels kernels = KernelsFor(cpu);
+    for (const int roundUp : {0, 1}) {
+      (roundUp != 0 ? kernels.averageUp : kernels.averageDown)(out.data(), a.data(), b.data(),
+                                                               kPairs);
+      size_t wrong = 0;
+      for (size_t i = 0; i < kPairs; ++i) wrong += out[i] != ((a[i] + b[i] + roundUp) >> 1) ? 1 : 0;
+      EXPECT_EQ(wrong, 0u) << "round up " << roundUp;
+    }
+  }
+}
+
 // The vector three-tap filters rest on an identity of averages; every triple of byte values is
 // one column of three 16-megabyte rows. The two-row routine is written apart (its rows share
 // their complements), so both of its rows go through every triple too.
