@@ -160,8 +160,9 @@ inline std::vector<GoldenCase> GoldenCases() {
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
   add("Smart Deinterlace", {"Config(10, 0, 1, 1, 0)", "Config(30, 1, 2, 1, 0)"}, {XRGB8888},
       {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+  // The third size is above 128 KiB in every format, where the rows are written past the cache.
   add("Correct Frame Rate Blur", {""}, {XRGB8888, YUYV, UYVY},
-      {{64, 48, "packed"}, {37, 21, "offgrid"}}, true);
+      {{64, 48, "packed"}, {37, 21, "offgrid"}, {368, 184, "offgrid"}}, true);
   add("InterlaceMotion", {""}, {XRGB8888, YUYV, UYVY}, {{64, 48, "packed"}, {37, 21, "offgrid"}},
       true);
   add("Chroma Shift",
