@@ -81,6 +81,7 @@ PAIRS = [
 ]
 
 # Per-pixel filters beside a frame copy of what they write (benchmark cases, SSE2 path).
+PER_PIXEL_REPETITIONS = 6
 PER_PIXEL = [
     "Sat/Hue/Bright/Contr/YUV420Planar", "Add Border/YUV420Planar", "Chroma Shift/YUV420Planar",
     "Wide Sreen/XRGB8888", "Deinterlace Blend/YUV420Planar",
@@ -182,7 +183,10 @@ def per_pixel(args, cases):
     output = subprocess.run(
         ["taskset", "-c", str(args.core), bench,
          f"--benchmark_filter=^({pattern})$|^FrameCopy/[^/]*/7[0-9]*x4[0-9]*/",
-         "--benchmark_format=json", "--benchmark_min_time=0.2", "--benchmark_repetitions=3"],
+         "--benchmark_format=json", "--benchmark_min_time=0.2",
+         f"--benchmark_repetitions={PER_PIXEL_REPETITIONS}",
+         # filter and copy repetitions alternate, so that a busy moment hits both
+         "--benchmark_enable_random_interleaving=true"],
         check=True, capture_output=True, text=True).stdout
     best = {}
     labels = {}
@@ -229,7 +233,7 @@ def table(rows, copies, args, with_chart=True):
         "",
         "Per-pixel filters beside a plain copy of the frame they write (Google Benchmark, "
         f"`bench/filter_paths_bench.cpp`, {WIDTH}x{HEIGHT}, SSE2 path with AVX2 where the filter has "
-        "it, processor time, best of 3):",
+        f"it, processor time, best of {PER_PIXEL_REPETITIONS} repetitions taken in random order):",
         "",
         "| filter / format | µs per frame | frame copy µs | ÷ copy |",
         "| --- | ---: | ---: | ---: |",
