@@ -22,8 +22,6 @@ struct Term {
   __m256i whole, high, low;
 };
 
-// The matrix on 16 pixels. The three sums wrap in 16 bits (they fit), the offsets are added
-// with saturation, which the clip after the shift turns into the plain routine's clip.
 // The blue, green and red bytes of 16 pixels, widened to words.
 struct Channels {
   explicit Channels(const uint8_t* pixels) {
@@ -80,6 +78,8 @@ struct Grey {
   __m256i offset;
 };
 
+// The matrix on 16 pixels. The three sums wrap in 16 bits (they fit), the offsets are added
+// with saturation, which the clip after the shift turns into the plain routine's clip.
 struct Matrix {
   explicit Matrix(const SaturationTables& t)
       : redFromRed(t.rgbSteps, 0),
@@ -93,21 +93,8 @@ struct Matrix {
         blue(_mm256_set1_epi16(static_cast<int16_t>(t.blueOffset))) {}
 
   void Apply(const uint8_t* source, uint8_t* destination) const {
-    // Per 128-bit half: the four blue bytes, the four green, the four red, the four fourth.
-    const __m256i gather = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0,
-                                            4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    auto sorted = [&](const uint8_t* pixels) {
-      const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
-      return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(in, gather), order);
-    };
-    // first: B0-7 G0-7 | R0-7 X0-7; second the same for pixels 8-15.
-    const __m256i first = sorted(source), second = sorted(source + 32);
-    const __m256i blueRed = _mm256_unpacklo_epi64(first, second);  // B0-15 | R0-15
-    const __m256i greens = _mm256_unpackhi_epi64(first, second);   // G0-15 | X
-    const __m256i b = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(blueRed));
-    const __m256i r = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(blueRed, 1));
-    const __m256i g = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(greens));
+    const Channels in(source);
+    const __m256i r = in.red, g = in.green, b = in.blue;
 
     const __m256i rr = redFromRed.Apply(r), xr = fromRed.Apply(r);
     const __m256i gg = greenFromGreen.Apply(g), xg = fromGreen.Apply(g);

@@ -3,7 +3,6 @@
 // chroma planes of a packed row moved from a copy of it.
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "filters/geometry/chroma_shift_kernels.h"
@@ -302,23 +301,6 @@ void MergeShifted(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offs
                                         Load(at + offsetB), lb));
   }
 }
-
-// The row copied into `scratch` with the fill as far beyond either end as the offsets reach;
-// answers where the copy starts.
-const uint8_t* CopyBetweenFill(const uint8_t* row, size_t bytes, ptrdiff_t offsetA,
-                               ptrdiff_t offsetB, uint8_t fill, uint8_t* scratch) {
-  const auto reach =
-      static_cast<size_t>(std::max({offsetA, -offsetA, offsetB, -offsetB, ptrdiff_t{0}}));
-  uint8_t* copy = scratch + reach;
-  std::memset(copy - reach, fill, reach);
-  std::memcpy(copy, row, bytes);
-  std::memset(copy + bytes, fill, reach);
-  return copy;
-}
-
-}  // namespace
-
-namespace {
 
 // The 32 bytes that start `kBehind` bytes before block `current`, from it and the block before.
 template <int kBehind>

@@ -74,19 +74,6 @@ inline void PutValue(uint8_t* words, int32_t x, uint8_t value) {
   words[2 * x + 1] = 0;
 }
 
-// The row copied into `scratch` with the fill as far beyond either end as the offsets reach;
-// answers where the copy starts.
-const uint8_t* CopyBetweenFill(const uint8_t* row, size_t bytes, ptrdiff_t offsetA,
-                               ptrdiff_t offsetB, uint8_t fill, uint8_t* scratch) {
-  const auto reach =
-      static_cast<size_t>(std::max({offsetA, -offsetA, offsetB, -offsetB, ptrdiff_t{0}}));
-  uint8_t* copy = scratch + reach;
-  std::memset(copy - reach, fill, reach);
-  std::memcpy(copy, row, bytes);
-  std::memset(copy + bytes, fill, reach);
-  return copy;
-}
-
 void ShiftTwo(uint8_t* row, size_t bytes, ptrdiff_t offsetA, uint32_t maskA, ptrdiff_t offsetB,
               uint32_t maskB, uint8_t fill, uint8_t* scratch) {
   const uint8_t* copy = CopyBetweenFill(row, bytes, offsetA, offsetB, fill, scratch);
@@ -111,6 +98,17 @@ void ToBgrxRow(const ChromaShiftTables& tables, const uint8_t* y, const uint8_t*
 }
 
 }  // namespace
+
+const uint8_t* CopyBetweenFill(const uint8_t* row, size_t bytes, ptrdiff_t offsetA,
+                               ptrdiff_t offsetB, uint8_t fill, uint8_t* scratch) {
+  const auto reach =
+      static_cast<size_t>(std::max({offsetA, -offsetA, offsetB, -offsetB, ptrdiff_t{0}}));
+  uint8_t* copy = scratch + reach;
+  std::memset(copy - reach, fill, reach);
+  std::memcpy(copy, row, bytes);
+  std::memset(copy + bytes, fill, reach);
+  return copy;
+}
 
 void InitChromaShiftKernels(ChromaShiftKernels& kernels, const CpuFeatures& cpu) {
   kernels = {&ToYccRow, &ToBgrxRow, &ShiftMasked, &ShiftTwo};

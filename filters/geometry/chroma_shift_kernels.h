@@ -51,6 +51,10 @@ void ToYccRowAvx2(const ChromaShiftTables& tables, const uint8_t* bgrx, uint8_t*
                   uint8_t* cr, int32_t width);
 void ToBgrxRowAvx2(const ChromaShiftTables& tables, const uint8_t* y, const uint8_t* cb,
                    const uint8_t* cr, uint8_t* bgrx, int32_t width);
+// The row copied into `scratch` with the fill as far beyond either end as the offsets reach;
+// answers where the copy starts. Shared by every path's two-plane shift.
+const uint8_t* CopyBetweenFill(const uint8_t* row, size_t bytes, ptrdiff_t offsetA,
+                               ptrdiff_t offsetB, uint8_t fill, uint8_t* scratch);
 void ShiftMaskedSse2(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask);
 void ShiftMaskedAvx2(uint8_t* row, size_t bytes, size_t distance, bool left, uint32_t mask);
 void ShiftTwoSse2(uint8_t* row, size_t bytes, ptrdiff_t offsetA, uint32_t maskA, ptrdiff_t offsetB,

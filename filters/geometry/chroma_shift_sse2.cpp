@@ -3,7 +3,6 @@
 // 16-byte steps.
 #include <emmintrin.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "filters/geometry/chroma_shift_kernels.h"
@@ -288,19 +287,6 @@ void MergeShifted(const uint8_t* from, uint8_t* to, size_t bytes, ptrdiff_t offs
                                   _mm_or_si128(_mm_and_si128(la, Load(at + offsetA)),
                                                _mm_and_si128(lb, Load(at + offsetB)))));
   }
-}
-
-// The row copied into `scratch` with the fill as far beyond either end as the offsets reach;
-// answers where the copy starts.
-const uint8_t* CopyBetweenFill(const uint8_t* row, size_t bytes, ptrdiff_t offsetA,
-                               ptrdiff_t offsetB, uint8_t fill, uint8_t* scratch) {
-  const auto reach =
-      static_cast<size_t>(std::max({offsetA, -offsetA, offsetB, -offsetB, ptrdiff_t{0}}));
-  uint8_t* copy = scratch + reach;
-  std::memset(copy - reach, fill, reach);
-  std::memcpy(copy, row, bytes);
-  std::memset(copy + bytes, fill, reach);
-  return copy;
 }
 
 }  // namespace
